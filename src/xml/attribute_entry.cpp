@@ -4,6 +4,17 @@
 
 namespace kvr {
 
+namespace {
+
+// The references MakeAttributeEntry writes, with the character each stands for.
+struct Reference {
+    std::string_view text;
+    char character;
+};
+constexpr Reference kReferences[] = {{"&quot;", '"'}, {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}};
+
+}  // namespace
+
 std::string_view AttributeEntryName(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
 std::string_view AttributeEntryValue(std::string_view entry) {
@@ -12,10 +23,35 @@ std::string_view AttributeEntryValue(std::string_view entry) {
     return WithoutEnclosingQuotes(TrimXmlBlanks(entry.substr(equals + 1)));
 }
 
+std::string DecodedAttributeValue(std::string_view entry) {
+    const std::string_view value = AttributeEntryValue(entry);
+    std::string decoded;
+    decoded.reserve(value.size());
+    std::size_t at = 0;
+    while (at < value.size()) {
+        const std::size_t amp = value.find('&', at);
+        if (amp == std::string_view::npos) break;
+        decoded.append(value.substr(at, amp - at));
+        at = amp + 1;
+        decoded.push_back('&');
+        for (const Reference& reference : kReferences) {
+            if (value.substr(amp, reference.text.size()) == reference.text) {
+                decoded.back() = reference.character;
+                at = amp + reference.text.size();
+                break;
+            }
+        }
+    }
+    decoded.append(value.substr(at));
+    return decoded;
+}
+
 std::string MakeAttributeEntry(std::string_view name, std::string_view value) {
     std::string entry;
     entry.reserve(name.size() + value.size() + 3);
-    entry.append(name).append("=\"").append(value).append("\"");
+    entry.append(name).append("=\"");
+    AppendXmlEscaped(entry, value, false);
+    entry.push_back('"');
     return entry;
 }
 

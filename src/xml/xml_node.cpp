@@ -157,7 +157,7 @@ void TxdataNode::Clear() {
 std::string TxdataNode::GetAttribute(std::string_view AName) const {
     const std::ptrdiff_t index = FindAttributeEntry(Attrib, AName);
     if (index < 0) return {};
-    return std::string(AttributeEntryValue(Attrib[static_cast<std::size_t>(index)]));
+    return DecodedAttributeValue(Attrib[static_cast<std::size_t>(index)]);
 }
 
 void TxdataNode::SetAttribute(std::string_view AName, std::string_view AValue) {

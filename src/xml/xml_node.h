@@ -129,8 +129,11 @@ public:
     void Clear();
 
     // --- attributes (names compared without regard to ASCII case)
+    // The value with the references SetAttribute writes decoded (see
+    // attribute_entry.h); empty when there is no such attribute.
     std::string GetAttribute(std::string_view AName) const;
-    // Replaces the entry in place, removes it for an empty value, or appends.
+    // Replaces the entry in place, removes it for an empty value, or appends;
+    // the value is stored escaped so that the written text stays readable.
     void SetAttribute(std::string_view AName, std::string_view AValue);
     void RemoveAttribute(std::string_view AName);
 

@@ -1,5 +1,6 @@
 // Character rules shared by the XML reader, writers and lookups: what counts
-// as a blank, trimming, and names compared without regard to ASCII case.
+// as a blank, trimming, names compared without regard to ASCII case, and the
+// escapes the writers make.
 #pragma once
 
 #include <string>
@@ -25,6 +26,10 @@ bool SameXmlNameIgnoringCase(std::string_view a, std::string_view b);
 inline bool SameXmlName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a == b || SameXmlNameIgnoringCase(a, b));
 }
+
+// Appends text with ", &, < and > written as &quot;, &amp;, &lt; and &gt;,
+// and the apostrophe as &apos; when escapeApostrophe.
+void AppendXmlEscaped(std::string& out, std::string_view text, bool escapeApostrophe);
 
 // True iff the text holds a byte above the space character.
 bool HasVisibleChar(std::string_view text);

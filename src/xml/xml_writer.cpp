@@ -9,28 +9,6 @@ namespace kvr {
 
 namespace {
 
-// Appends text with the markup characters escaped; U+0000 never reaches here.
-void AppendEscaped(std::string& out, std::string_view text, bool escapeApostrophe) {
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* entity;
-        switch (text[i]) {
-            case '"': entity = "&quot;"; break;
-            case '&': entity = "&amp;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '\'':
-                if (!escapeApostrophe) continue;
-                entity = "&apos;";
-                break;
-            default: continue;
-        }
-        out.append(text.substr(runStart, i - runStart)).append(entity);
-        runStart = i + 1;
-    }
-    out.append(text.substr(runStart));
-}
-
 // The text between two markers (or the ends) of a node's structure.
 std::string_view NextRun(const std::string& structure, std::size_t from) {
     const void* marker = std::memchr(structure.data() + from, '\0', structure.size() - from);
@@ -85,7 +63,7 @@ std::string WriteCompactXml(const TxdataNode& node, bool withOwnTags) {
     open.push_back({&node});
     while (!open.empty()) {
         Cursor& cursor = open.back();
-        if (const TxdataNode* child = cursor.Advance([&](std::string_view run) { AppendEscaped(out, run, false); })) {
+        if (const TxdataNode* child = cursor.Advance([&](std::string_view run) { AppendXmlEscaped(out, run, false); })) {
             AppendStartTag(out, *child);
             if (!IsEmptyElement(*child)) open.push_back({child});
             continue;
@@ -124,7 +102,7 @@ public:
             line_.assign(indent, ' ');
             textOpen_ = true;
         }
-        AppendEscaped(line_, run, true);
+        AppendXmlEscaped(line_, run, true);
         textVisible_ = textVisible_ || HasVisibleChar(run);
     }
 

@@ -141,8 +141,8 @@ TEST(XmlNodeTest, AttributeEntriesKeepTheirSourceText) {
         const char* name;
         const char* value;
     } cases[] = {
-        {"plain", "1"}, {"PLAIN", "1"},  {"single", "'2'"}, {"spaced", "3"},        {"bare", ""},
-        {"empty", ""},  {"amp", "a&amp;b"}, {"quote", "\""},  {"missing", ""},
+        {"plain", "1"}, {"PLAIN", "1"}, {"single", "'2'"}, {"spaced", "3"}, {"bare", ""},
+        {"empty", ""},  {"amp", "a&b"}, {"quote", "\""},   {"missing", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,10 +161,49 @@ TEST(XmlNodeTest, SetAttributeReplacesInPlaceRemovesOnEmptyAndAppends) {
     node.SetAttribute("a", "");
     EXPECT_EQ(node.Attrib, (std::vector<std::string>{"b=\"2\""}));
     node.SetAttribute("q", "say \"hi\"");
-    EXPECT_EQ(node.Attrib.back(), "q=\"say \"hi\"\"");
+    EXPECT_EQ(node.Attrib.back(), "q=\"say &quot;hi&quot;\"");
     node.RemoveAttribute("B");
     node.RemoveAttribute("nothing");
-    EXPECT_EQ(node.Attrib, (std::vector<std::string>{"q=\"say \"hi\"\""}));
+    EXPECT_EQ(node.Attrib, (std::vector<std::string>{"q=\"say &quot;hi&quot;\""}));
+}
+
+// Whatever SetAttribute is given comes back from GetAttribute, directly and
+// after the node has been written by either writer and read again.
+TEST(XmlNodeTest, AttributeValuesReadBackAsTheyWereSet) {
+    const struct {
+        const char* value;
+        const char* entry;
+    } cases[] = {
+        {"stopOnError", "a=\"stopOnError\""},
+        {"say \"hi\"", "a=\"say &quot;hi&quot;\""},
+        {"odd\"", "a=\"odd&quot;\""},
+        {"\"", "a=\"&quot;\""},
+        {"Smith & Sons", "a=\"Smith &amp; Sons\""},
+        {"&amp;", "a=\"&amp;amp;\""},
+        {"&quot;", "a=\"&amp;quot;\""},
+        {"1 < 2 > 0", "a=\"1 &lt; 2 &gt; 0\""},
+        {"O'Brien", "a=\"O'Brien\""},
+        {"  blanks / and > ", "a=\"  blanks / and &gt; \""},
+        {"&", "a=\"&amp;\""},
+        {"&unknown;", "a=\"&amp;unknown;\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        TxdataNode node("N");
+        node.SetAttribute("a", c.value);
+        EXPECT_EQ(node.Attrib, std::vector<std::string>{c.entry});
+        EXPECT_EQ(node.GetAttribute("a"), c.value);
+        EXPECT_EQ(test::ReadNode(node.XML())->GetAttribute("a"), c.value);
+        EXPECT_EQ(test::ReadNode(test::Join(node.FormatXml()))->GetAttribute("a"), c.value);
+    }
+}
+
+// Entries read from a response are decoded only for the references the
+// writer makes; everything else stays as written.
+TEST(XmlNodeTest, ReadEntriesDecodeOnlyTheEscapesTheWriterMakes) {
+    const auto node = test::ReadNode("<N a=\"&amp;amp; &apos; &#65; &lt&gt; &\" b=\"x\"/>");
+    EXPECT_EQ(node->GetAttribute("a"), "&amp; &apos; &#65; &lt> &");
+    EXPECT_EQ(node->Attrib, (std::vector<std::string>{"a=\"&amp;amp; &apos; &#65; &lt&gt; &\"", "b=\"x\""}));
 }
 
 TEST(XmlNodeTest, ReplaceChildKeepsThePlaceOfTheOldChild) {
