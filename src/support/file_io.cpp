@@ -3,10 +3,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 #include "support/errors.h"
 
@@ -25,6 +27,7 @@
 #undef FormatMessage
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -53,6 +56,9 @@ std::string LastErrorText() {
     return text;
 }
 
+// The file stays open, and so cannot be deleted, until just before it is
+// renamed: _open grants no delete sharing, which is what keeps another save's
+// cleanup away from it.
 int CreateExclusive(const std::string& path) {
     return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
@@ -64,16 +70,42 @@ int FlushToDisk(int fd) { return _commit(fd); }
 int CloseFile(int fd) { return _close(fd); }
 void CopyModeOf(const std::string&, int) {}
 
-bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
+// Windows renames no file that is open without delete sharing, so the file is
+// closed first.
+bool CommitTemporary(int fd, const std::string& from, const std::string& to, std::string& reason) {
+    if (_close(fd) != 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     reason = LastErrorText();
     return false;
 }
 
+// Deleting a file that a running save still holds open fails, and the file stays.
+void RemoveIfStale(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
 #else
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A save holds an exclusive lock on its temporary file from creation until the
+// file has its final name; the cleanup of another save removes only files it
+// can lock. A cleanup may remove the file between its creation and the lock:
+// then the name no longer leads to the file, and -1 with EEXIST asks for
+// another name. Where the file system has no locks the save goes on unlocked.
 int CreateExclusive(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return fd;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(opened, named)) return fd;
+    ::close(fd);
+    errno = EEXIST;
+    return -1;
 }
 ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 int FlushToDisk(int fd) { return ::fsync(fd); }
@@ -85,11 +117,13 @@ void CopyModeOf(const std::string& path, int fd) {
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
 }
 
-bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
+// The file is closed, and its lock given up, only after the rename. Its bytes
+// were flushed already, so closing has nothing left to report.
+bool CommitTemporary(int fd, const std::string& from, const std::string& to, std::string& reason) {
+    const bool renamed = ::rename(from.c_str(), to.c_str()) == 0;
+    if (!renamed) reason = std::strerror(errno);
+    ::close(fd);
+    if (!renamed) return false;
     // The rename itself lives in the folder; syncing it makes the new name durable.
     const std::string folder = std::filesystem::path(to).parent_path().string();
     const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
@@ -100,19 +134,106 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& rea
     return true;
 }
 
+// The file is removed when no running save holds its lock and the name still
+// leads to the file that was locked.
+void RemoveIfStale(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+        SameFile(opened, named)) {
+        ::unlink(file.c_str());
+    }
+    ::close(fd);
+}
+
 #endif
 
-std::string RandomSuffix() {
+std::string HexDigits(std::uint64_t bits, int count) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < count; ++i, bits >>= 4) text.push_back(kHex[bits & 0xF]);
+    return text;
+}
+
+std::string RandomHex(int count) {
     // random_device alone is not trusted to differ between runs on every
     // runtime, so the clock is mixed in.
     static std::mt19937_64 generator(std::random_device{}() ^
                                      static_cast<std::uint64_t>(
                                          std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::uint64_t bits = generator();
-    std::string text;
-    for (int i = 0; i < 12; ++i, bits >>= 4) text.push_back(kHex[bits & 0xF]);
-    return text;
+    return HexDigits(generator(), count);
+}
+
+// Temporary files are named ".kvr-<name hash>-<random>.tmp" beside the
+// destination: short whatever the length of the destination's name, and tied
+// to it by a hash of its file name so that the next save of the same
+// destination can find what a killed save left behind. The hash is FNV-1a,
+// stable between runs and builds, over the name with ASCII letters folded,
+// since the program's file names are compared without regard to case.
+constexpr std::string_view kTempStart = ".kvr-";
+constexpr std::string_view kTempEnd = ".tmp";
+constexpr int kHashDigits = 8;
+constexpr int kRandomDigits = 6;
+
+std::size_t FileNameStart(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\:");
+#else
+    const std::size_t slash = path.rfind('/');
+#endif
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// ".kvr-<name hash>-": what every temporary file of the destination starts with.
+std::string TempNameStart(const std::string& path) {
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = FileNameStart(path); i < path.size(); ++i) {
+        char c = path[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    return std::string(kTempStart) + HexDigits(hash, kHashDigits) + "-";
+}
+
+std::string TempPath(const std::string& path) {
+    return path.substr(0, FileNameStart(path)) + TempNameStart(path) + RandomHex(kRandomDigits) + std::string(kTempEnd);
+}
+
+// True iff name is exactly a temporary name that TempPath makes for the
+// destination whose names start with start. Native names (wide on Windows)
+// are compared by their code units; ours are ASCII.
+template <class Char>
+bool IsTempName(std::basic_string_view<Char> name, std::string_view start) {
+    if (name.size() != start.size() + kRandomDigits + kTempEnd.size()) return false;
+    const auto same = [&](std::size_t at, std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (name[at + i] != static_cast<Char>(text[i])) return false;
+        }
+        return true;
+    };
+    for (std::size_t i = start.size(); i < start.size() + kRandomDigits; ++i) {
+        const Char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return same(0, start) && same(name.size() - kTempEnd.size(), kTempEnd);
+}
+
+// Removes the temporary files that earlier saves of the destination left
+// behind when they were killed; failures are ignored, the save goes on.
+void RemoveStaleTempFiles(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string folder = path.substr(0, FileNameStart(path));
+    const std::string start = TempNameStart(path);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const fs::path::string_type name = it->path().filename().native();
+        if (!IsTempName(std::basic_string_view<fs::path::value_type>(name), start)) continue;
+        std::error_code statusError;
+        if (it->symlink_status(statusError).type() == fs::file_type::regular) RemoveIfStale(it->path());
+    }
 }
 
 void RemoveQuietly(const std::string& path) {
@@ -142,8 +263,9 @@ std::string ReadWholeFile(const std::string& path) {
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     std::string temp;
     int fd = -1;
+    RemoveStaleTempFiles(path);
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = path + ".tmp-" + RandomSuffix();
+        temp = TempPath(path);
         fd = CreateExclusive(temp);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -163,14 +285,14 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     }
     int error = left > 0 ? errno : 0;
     if (error == 0 && FlushToDisk(fd) != 0) error = errno;
-    if (CloseFile(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
+        CloseFile(fd);
         RemoveQuietly(temp);
         ThrowCreateError(path, std::strerror(error));
     }
 
     std::string reason;
-    if (!RenameOver(temp, path, reason)) {
+    if (!CommitTemporary(fd, temp, path, reason)) {
         RemoveQuietly(temp);
         ThrowCreateError(path, reason);
     }

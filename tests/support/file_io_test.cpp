@@ -13,8 +13,13 @@
 #include "test_support/temp_dir.h"
 
 #ifndef _WIN32
-#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace kvr {
@@ -101,6 +106,86 @@ TEST_F(FileIo, AFailedWriteKeepsTheOldFileAndRemovesTheTemporaryFile) {
     EXPECT_EQ(message, "Cannot create file \"" + path + "\". " + std::strerror(EFBIG));
     EXPECT_EQ(ReadWholeFile(path), "old contents");
     EXPECT_TRUE(OtherEntries({"table.bin"}).empty());
+}
+#endif
+
+TEST_F(FileIo, ADestinationNameAtTheFileSystemLimitSaves) {
+    const std::string name = std::string(251, 'n') + ".bin";
+    ASSERT_EQ(name.size(), 255u);
+    const std::string path = dir_.File(name);
+    ReplaceFileAtomically(path, "first");
+    ReplaceFileAtomically(path, "second");
+    EXPECT_EQ(ReadWholeFile(path), "second");
+    EXPECT_TRUE(OtherEntries({name}).empty());
+}
+
+#ifndef _WIN32
+// Saves in a child process that the file size limit kills in the middle of
+// writing, the way a crash or a kill leaves a save; returns the temporary
+// file it leaves beside the destination.
+std::string KilledSave(const test::TempDir& dir, const std::string& name) {
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) before.push_back(entry.path().filename().string());
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        const rlimit small{4096, 4096};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        setrlimit(RLIMIT_FSIZE, &small);
+        try {
+            ReplaceFileAtomically(dir.File(name), std::string(1 << 20, 'x'));
+        } catch (...) {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+    std::string left;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string entryName = entry.path().filename().string();
+        if (std::find(before.begin(), before.end(), entryName) == before.end()) left = entryName;
+    }
+    EXPECT_FALSE(left.empty()) << "the killed save left nothing";
+    return left;
+}
+
+TEST_F(FileIo, TheNextSaveRemovesTheTemporaryFilesOfKilledSavesOfItsDestination) {
+    const std::string path = dir_.Write("table.bin", "old");
+    const std::string stale = KilledSave(dir_, "table.bin");
+    const std::string otherStale = KilledSave(dir_, "other.bin");
+    ASSERT_TRUE(fs::exists(dir_.File(stale))) << "a save of another destination removed it";
+    const std::vector<std::string> lookalikes = {
+        stale + "~", "x" + stale, stale.substr(1), stale.substr(0, stale.size() - 1),
+        stale.substr(0, stale.size() - 5) + "g.tmp", "table.bin.tmp-0123456789ab", "table.bin.tmp",
+    };
+    for (const std::string& name : lookalikes) dir_.Write(name, "someone else's");
+
+    ReplaceFileAtomically(path, "new");
+    EXPECT_EQ(ReadWholeFile(path), "new");
+    EXPECT_FALSE(fs::exists(dir_.File(stale)));
+    EXPECT_TRUE(fs::exists(dir_.File(otherStale)));
+    for (const std::string& name : lookalikes) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(test::TempDir::Read(dir_.File(name)), "someone else's");
+    }
+}
+
+// A temporary file whose save still runs holds a lock on it; another save of
+// the same destination leaves it alone.
+TEST_F(FileIo, ATemporaryFileStillInUseIsKept) {
+    const std::string path = dir_.Write("table.bin", "old");
+    const std::string inUse = KilledSave(dir_, "table.bin");
+    const int fd = ::open(dir_.File(inUse).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ReplaceFileAtomically(path, "new");
+    EXPECT_TRUE(fs::exists(dir_.File(inUse)));
+    ::close(fd);
+    ReplaceFileAtomically(path, "newer");
+    EXPECT_FALSE(fs::exists(dir_.File(inUse)));
+    EXPECT_EQ(ReadWholeFile(path), "newer");
 }
 #endif
 
