@@ -1,0 +1,195 @@
+// Reading and rewriting the configuration file line by line.
+#include "support/ini_file.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "support/collation.h"
+#include "support/errors.h"
+#include "support/file_io.h"
+#include "support/numtext.h"
+
+namespace kvr {
+
+namespace {
+
+constexpr std::size_t kNone = std::string::npos;
+constexpr std::size_t kMaxValueLength = 2047;
+
+enum class LineKind { Remark, Section, Key, Other };
+
+// What one line of the file holds; name is a view into the line.
+struct IniLine {
+    LineKind kind = LineKind::Other;
+    std::string_view name;
+    std::size_t valueStart = 0;  // for a key: where its value begins, past "=" and the blanks after it
+};
+
+// Where a key is in the file, or where it would go.
+struct KeyPlace {
+    std::size_t keyLine = kNone;       // the line of the key's first occurrence
+    std::size_t insertBefore = kNone;  // a new key's line: after the last entry of the section's first occurrence
+};
+
+// Blank lines and comments are Remark; a "[" line without "]" and a line
+// without "=" are Other, kept but never read.
+IniLine ParseLine(std::string_view line) {
+    const std::string_view text = TrimBlanks(line);
+    if (text.empty() || text.front() == ';') return {LineKind::Remark, {}, 0};
+    if (text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close != std::string_view::npos) return {LineKind::Section, TrimBlanks(text.substr(1, close - 1)), 0};
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return {};
+    const std::string_view name = TrimBlanks(line.substr(0, equals));
+    if (name.empty()) return {};
+    std::size_t valueStart = equals + 1;
+    while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t')) ++valueStart;
+    return {LineKind::Key, name, valueStart};
+}
+
+KeyPlace Locate(const std::vector<std::string>& lines, std::string_view section, std::string_view key) {
+    KeyPlace place;
+    bool inSection = false;
+    bool inFirstOccurrence = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const IniLine line = ParseLine(lines[i]);
+        if (line.kind == LineKind::Section) {
+            inSection = SameText(line.name, section);
+            inFirstOccurrence = inSection && place.insertBefore == kNone;
+            if (inFirstOccurrence) place.insertBefore = i + 1;
+        } else if (inSection && line.kind == LineKind::Key && SameText(line.name, key)) {
+            place.keyLine = i;
+            return place;
+        } else if (inFirstOccurrence && line.kind != LineKind::Remark) {
+            place.insertBefore = i + 1;
+        }
+    }
+    return place;
+}
+
+std::string ValueOf(std::string_view line) {
+    std::string_view value = TrimBlanks(line.substr(ParseLine(line).valueStart));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value.substr(0, kMaxValueLength));
+}
+
+std::vector<std::string> SplitLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// Nothing when the file is missing or cannot be read.
+std::optional<std::vector<std::string>> ReadLines(const std::string& fileName) {
+    try {
+        return SplitLines(ReadWholeFile(fileName));
+    } catch (const EFileError&) {
+        return std::nullopt;
+    }
+}
+
+void SetValue(std::vector<std::string>& lines, std::string_view section, std::string_view key,
+              std::string_view value) {
+    const KeyPlace place = Locate(lines, section, key);
+    const std::string newEntry = std::string(key) + "=" + std::string(value);
+    if (place.keyLine != kNone) {
+        std::string& line = lines[place.keyLine];
+        line.replace(ParseLine(line).valueStart, std::string::npos, value);
+    } else if (place.insertBefore != kNone) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.insertBefore), newEntry);
+    } else {
+        if (!lines.empty() && !TrimBlanks(lines.back()).empty()) lines.emplace_back();
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(newEntry);
+    }
+}
+
+bool IsHexDigit(char c, int& digit) {
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return false;
+    return true;
+}
+
+// At least one hexadecimal digit and nothing else, within the 32-bit signed range.
+bool TryParseHex(std::string_view digits, std::int32_t& result) {
+    if (digits.empty()) return false;
+    constexpr std::int64_t kLimit = 0x7FFFFFFF;
+    std::int64_t value = 0;
+    for (char c : digits) {
+        int digit = 0;
+        if (!IsHexDigit(c, digit) || value > (kLimit - digit) / 16) return false;
+        value = value * 16 + digit;
+    }
+    result = static_cast<std::int32_t>(value);
+    return true;
+}
+
+bool TryParseProfileInteger(std::string_view text, std::int32_t& result) {
+    for (std::string_view prefix : {"0x", "0X", "$"}) {
+        if (text.starts_with(prefix)) return TryParseHex(text.substr(prefix.size()), result);
+    }
+    return TryParseInt32(text, result);
+}
+
+}  // namespace
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue) const {
+    const auto lines = ReadLines(fileName_);
+    if (!lines) return std::string(defaultValue);
+    const KeyPlace place = Locate(*lines, section, key);
+    if (place.keyLine == kNone) return std::string(defaultValue);
+    return ValueOf((*lines)[place.keyLine]);
+}
+
+std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const {
+    std::int32_t value = 0;
+    return TryParseProfileInteger(ReadString(section, key, ""), value) ? value : defaultValue;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string refused = FormatMessage("Unable to write to %s", {fileName_});
+    if (value.find_first_of("\r\n") != std::string_view::npos) throw EFileError(refused);
+
+    std::vector<std::string> lines;
+    if (FileExists(fileName_)) {
+        // A file that is there but cannot be read must not be replaced by our few lines.
+        auto existing = ReadLines(fileName_);
+        if (!existing) throw EFileError(refused);
+        lines = std::move(*existing);
+    }
+    SetValue(lines, section, key, value);
+    try {
+        ReplaceFileAtomically(fileName_, JoinLines(lines));
+    } catch (const EFileError&) {
+        throw EFileError(refused);
+    }
+}
+
+}  // namespace kvr

@@ -1,0 +1,277 @@
+#include "support/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "support/errors.h"
+#include "test_support/temp_dir.h"
+
+namespace kvr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniFileTest : public ::testing::Test {
+protected:
+    std::string Contents() const { return test::TempDir::Read(path_); }
+    std::string WriteFailure(const TIniFile& ini, const std::function<void()>& write) const {
+        try {
+            write();
+        } catch (const EFileError& e) {
+            EXPECT_STREQ(e.what(), ("Unable to write to " + ini.FileName()).c_str());
+            return e.what();
+        }
+        return "no EFileError";
+    }
+
+    test::TempDir dir_;
+    const std::string path_ = dir_.File("KVRTime.cfg");
+};
+
+TEST_F(IniFileTest, AMissingFileGivesTheDefaultsAndStaysMissing) {
+    const TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("Quick Books", "Payroll File", "qbData.bin"), "qbData.bin");
+    EXPECT_EQ(ini.ReadInteger("Quick Books", "NoTables", 7), 7);
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+TEST_F(IniFileTest, AFileThatCannotBeReadGivesTheDefaults) {
+    fs::create_directory(path_);
+    const TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("SPECIAL", "QBCompany", "none"), "none");
+    EXPECT_EQ(ini.ReadInteger("Quick Books", "NoTables", 0), 0);
+}
+
+// A file as an operator or an older Windows tool may have left it.
+constexpr char kOperatorsFile[] =
+    "OutsideKey=never read\r\n"
+    "; KVRTime settings\r\n"
+    "\r\n"
+    "  [ quick books ]   ; trailing text after the bracket\r\n"
+    "Earn Code Path = C:\\Korvex\\qbEarnCodes.bin  \r\n"
+    "\tEmployee Path\t=\t\"C:\\Program Files\\Korvex\\qbEmp.bin\"\n"
+    ";KX Employees=C:\\commented\\out.bin\r\n"
+    "KX Employees=\r\n"
+    "payroll file=C:\\first.bin\r\n"
+    "Payroll File=C:\\second.bin\r\n"
+    "Formula=a=b=c\r\n"
+    "Quoted='single'\r\n"
+    "HalfQuoted=\"open\r\n"
+    "Mismatched=\"mixed'\r\n"
+    "BareWord\r\n"
+    "=no name\r\n"
+    "[SPECIAL\r\n"
+    "NoTables=  0x1  \r\n"
+    "\r\n"
+    "[SPECIAL]\r\n"
+    "TMarlo=1\r\n"
+    "QBCompany=C:\\Books\\Company.qbw\r\n"
+    "[Quick Books]\r\n"
+    "Payroll File=C:\\third.bin\r\n"
+    "Later Key=from the repeated section\r\n"
+    "[special]\r\n"
+    "QBEdition=0";
+
+TEST_F(IniFileTest, ReadsAFileKeptByHand) {
+    dir_.Write("KVRTime.cfg", kOperatorsFile);
+    const TIniFile ini(path_);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Quick Books", "Earn Code Path", "C:\\Korvex\\qbEarnCodes.bin"},
+        {"QUICK BOOKS", "employee path", "C:\\Program Files\\Korvex\\qbEmp.bin"},
+        {"Quick Books", "KX Employees", ""},
+        {"Quick Books", "Payroll File", "C:\\first.bin"},
+        {"Quick Books", "Formula", "a=b=c"},
+        {"Quick Books", "Quoted", "single"},
+        {"Quick Books", "HalfQuoted", "\"open"},
+        {"Quick Books", "Mismatched", "\"mixed'"},
+        {"Quick Books", "BareWord", "<default>"},
+        {"Quick Books", "", "<default>"},
+        {"Quick Books", "NoTables", "0x1"},
+        {"Quick Books", "Later Key", "from the repeated section"},
+        {"Quick Books", "OutsideKey", "<default>"},
+        {"", "OutsideKey", "<default>"},
+        {"SPECIAL", "TMarlo", "1"},
+        {"Special", "QBCompany", "C:\\Books\\Company.qbw"},
+        {"SPECIAL", "QBEdition", "0"},
+        {"SPECIAL", "Payroll File", "<default>"},
+        {"Missing", "TMarlo", "<default>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " / " + c.key);
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.value);
+    }
+    EXPECT_EQ(ini.ReadInteger("Quick Books", "NoTables", 0), 1);
+}
+
+TEST_F(IniFileTest, ValuesAreReadAtMost2047CharactersLong) {
+    const TIniFile ini(path_);
+    for (std::size_t length : {2046u, 2047u, 2048u, 5000u}) {
+        SCOPED_TRACE(length);
+        const std::string value(length, 'v');
+        dir_.Write("KVRTime.cfg", "[S]\r\nK=" + value + "\r\n");
+        EXPECT_EQ(ini.ReadString("S", "K", ""), value.substr(0, 2047));
+    }
+    dir_.Write("KVRTime.cfg", "[S]\r\nK=\"" + std::string(2047, 'q') + "x\"\r\n");
+    EXPECT_EQ(ini.ReadString("S", "K", ""), std::string(2047, 'q'));
+}
+
+TEST_F(IniFileTest, IntegersInDecimalOrHexadecimal) {
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"0", 0},          {"2", 2},          {"-1", -1},         {"+7", 7},
+        {"0042", 42},      {"  12  ", 12},    {"0x1", 1},         {"0X1f", 31},
+        {"$FF", 255},      {"$0", 0},         {"0x7FFFFFFF", 2147483647},
+        {"2147483647", 2147483647},           {"-2147483648", -2147483647 - 1},
+        {"0x00000000000010", 16},             {"\"5\"", 5},
+    };
+    const TIniFile ini(path_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        dir_.Write("KVRTime.cfg", std::string("[Quick Books]\r\nNoTables=") + c.text + "\r\n");
+        EXPECT_EQ(ini.ReadInteger("Quick Books", "NoTables", -99), c.value);
+    }
+}
+
+TEST_F(IniFileTest, OtherTextReadsAsTheDefaultInteger) {
+    const char* texts[] = {"",        "one",       "1.5",         "12a",        "- 1",      "1 2",
+                           "0x",      "$",         "0x1g",        "-0x1",       "$-1",      "0x80000000",
+                           "$FFFFFFFF", "2147483648", "-2147483649", "1e3",      "x1",       "0b1"};
+    const TIniFile ini(path_);
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        dir_.Write("KVRTime.cfg", std::string("[Quick Books]\r\nNoTables=") + text + "\r\n");
+        EXPECT_EQ(ini.ReadInteger("Quick Books", "NoTables", -99), -99);
+    }
+}
+
+TEST_F(IniFileTest, TheFirstWriteCreatesTheFile) {
+    TIniFile ini(path_);
+    ini.WriteString("Quick Books", "Payroll File", "C:\\Korvex\\qbData.bin");
+    EXPECT_EQ(Contents(), "[Quick Books]\r\nPayroll File=C:\\Korvex\\qbData.bin\r\n");
+    ini.WriteString("SPECIAL", "QBCompany", "C:\\Books\\Caf\xE9.qbw");
+    EXPECT_EQ(Contents(),
+              "[Quick Books]\r\nPayroll File=C:\\Korvex\\qbData.bin\r\n"
+              "\r\n[SPECIAL]\r\nQBCompany=C:\\Books\\Caf\xE9.qbw\r\n");
+    EXPECT_EQ(TIniFile(path_).ReadString("special", "qbcompany", ""), "C:\\Books\\Caf\xE9.qbw");
+}
+
+TEST_F(IniFileTest, AWriteChangesOnlyTheValueOfTheFirstOccurrence) {
+    dir_.Write("KVRTime.cfg", kOperatorsFile);
+    TIniFile ini(path_);
+    ini.WriteString("QUICK BOOKS", "PAYROLL FILE", "D:\\new.bin");
+    ini.WriteString("Quick Books", "Employee Path", "D:\\emp.bin");
+    ini.WriteString("Quick Books", "KX Employees", "D:\\kx.bin");
+    ini.WriteString("Quick Books", "Later Key", "changed");
+    ini.WriteString("special", "qbedition", "1");
+
+    std::string expected = kOperatorsFile;
+    const auto replace = [&expected](const std::string& from, const std::string& to) {
+        const std::size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace("payroll file=C:\\first.bin", "payroll file=D:\\new.bin");
+    replace("\tEmployee Path\t=\t\"C:\\Program Files\\Korvex\\qbEmp.bin\"\n",
+            "\tEmployee Path\t=\tD:\\emp.bin\r\n");
+    replace("KX Employees=\r\n", "KX Employees=D:\\kx.bin\r\n");
+    replace("Later Key=from the repeated section", "Later Key=changed");
+    replace("QBEdition=0", "QBEdition=1\r\n");
+    EXPECT_EQ(Contents(), expected);
+    EXPECT_EQ(ini.ReadString("Quick Books", "Payroll File", ""), "D:\\new.bin");
+}
+
+TEST_F(IniFileTest, ANewKeyGoesAfterTheLastEntryOfItsSection) {
+    dir_.Write("KVRTime.cfg",
+               "[Quick Books]\n"
+               "Earn Code Path=a.bin\n"
+               "; a note\n"
+               "Stray line\n"
+               "\n"
+               "; about SPECIAL\n"
+               "[SPECIAL]\n"
+               "[Quick Books]\n"
+               "Payroll File=b.bin\n");
+    TIniFile ini(path_);
+    ini.WriteString("Quick Books", "NoTables", "1");
+    ini.WriteString("Special", "TMarlo", "1");
+    EXPECT_EQ(Contents(),
+              "[Quick Books]\r\n"
+              "Earn Code Path=a.bin\r\n"
+              "; a note\r\n"
+              "Stray line\r\n"
+              "NoTables=1\r\n"
+              "\r\n"
+              "; about SPECIAL\r\n"
+              "[SPECIAL]\r\n"
+              "TMarlo=1\r\n"
+              "[Quick Books]\r\n"
+              "Payroll File=b.bin\r\n");
+}
+
+TEST_F(IniFileTest, ANewSectionGoesAtTheEndOfTheFile) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", "[SPECIAL]\r\nTMarlo=1\r\n"},
+        {"; only a note", "; only a note\r\n\r\n[SPECIAL]\r\nTMarlo=1\r\n"},
+        {"[A]\nx=1\n\n", "[A]\r\nx=1\r\n\r\n[SPECIAL]\r\nTMarlo=1\r\n"},
+        {"TMarlo=0\r\n", "TMarlo=0\r\n\r\n[SPECIAL]\r\nTMarlo=1\r\n"},
+    };
+    TIniFile ini(path_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        dir_.Write("KVRTime.cfg", c.before);
+        ini.WriteString("SPECIAL", "TMarlo", "1");
+        EXPECT_EQ(Contents(), c.after);
+    }
+}
+
+TEST_F(IniFileTest, AWriteTheSystemRefusesNamesTheFile) {
+    TIniFile inMissingFolder(dir_.File("no-such-folder/KVRTime.cfg"));
+    EXPECT_EQ(WriteFailure(inMissingFolder, [&] { inMissingFolder.WriteString("SPECIAL", "QBCompany", "x"); }),
+              "Unable to write to " + dir_.File("no-such-folder/KVRTime.cfg"));
+    EXPECT_FALSE(fs::exists(dir_.File("no-such-folder")));
+
+    fs::create_directory(path_);
+    TIniFile onAFolder(path_);
+    EXPECT_EQ(WriteFailure(onAFolder, [&] { onAFolder.WriteString("SPECIAL", "QBCompany", "x"); }),
+              "Unable to write to " + path_);
+    EXPECT_TRUE(fs::is_empty(path_));
+}
+
+TEST_F(IniFileTest, AValueWithALineBreakIsRefusedAndTheFileKept) {
+    dir_.Write("KVRTime.cfg", "[SPECIAL]\nQBCompany=old\n");
+    TIniFile ini(path_);
+    for (const char* value : {"a\nTMarlo=1", "a\r", "\r\n"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(WriteFailure(ini, [&] { ini.WriteString("SPECIAL", "QBCompany", value); }),
+                  "Unable to write to " + path_);
+        EXPECT_EQ(Contents(), "[SPECIAL]\nQBCompany=old\n");
+    }
+}
+
+TEST_F(IniFileTest, AWriteReachesTheFileBeforeItReturns) {
+    TIniFile writer(path_);
+    const TIniFile reader(path_);
+    writer.WriteString("Quick Books", "KX Employees", "first.bin");
+    EXPECT_EQ(reader.ReadString("Quick Books", "KX Employees", ""), "first.bin");
+    dir_.Write("KVRTime.cfg", "[Quick Books]\r\nKX Employees=edited.bin\r\n; by hand\r\n");
+    writer.WriteString("Quick Books", "Payroll File", "pay.bin");
+    EXPECT_EQ(Contents(), "[Quick Books]\r\nKX Employees=edited.bin\r\nPayroll File=pay.bin\r\n; by hand\r\n");
+}
+
+}  // namespace
+}  // namespace kvr
