@@ -76,11 +76,19 @@ TEST_P(SessionContract, ClosingStepsAfterAFailedBeginLeaveTheBeginError) {
 }
 
 TEST_P(SessionContract, EndAndCloseWithNothingOpenDoNothing) {
-    manager_->EndSession();
-    manager_->CloseConnection();
+    EXPECT_NO_THROW(manager_->EndSession());
+    EXPECT_NO_THROW(manager_->CloseConnection());
+    EXPECT_NO_THROW(manager_->OpenConnection("", kAppName));
+    EXPECT_NO_THROW(manager_->EndSession());
+    EXPECT_NO_THROW(manager_->CloseConnection());
+    EXPECT_NO_THROW(manager_->CloseConnection());
+
+    // Nothing was left half open or closed: a whole conversation still runs.
     manager_->OpenConnection("", kAppName);
-    manager_->EndSession();
-    manager_->CloseConnection();
+    manager_->BeginSession(company_, omDontCare);
+    EXPECT_NE(manager_->DoRequestsFromXMLString(Query())->ToXMLString().find("<EmployeeRet>"), std::string::npos);
+    EXPECT_NO_THROW(manager_->EndSession());
+    EXPECT_NO_THROW(manager_->CloseConnection());
 }
 
 TEST_P(SessionContract, CallsOutOfOrderAreRefused) {
