@@ -1,5 +1,6 @@
 // Field value reads and writes with the conversions between types.
 #include <cmath>
+#include <exception>
 #include <limits>
 
 #include "support/collation.h"
@@ -75,7 +76,15 @@ TField::TField(TMemTable& table, int index, const TFieldDef& def)
 
 const TRecord& TField::Source() const { return table_->CurrentSource(); }
 
-TRecord& TField::Target() { return table_->WriteTarget(*this); }
+TField::WriteAccess::WriteAccess(TMemTable& table, TRecord& record)
+    : table_(table), record_(&record), exceptionsAtStart_(std::uncaught_exceptions()) {}
+
+// May throw: a view's failure reaches the writer, as any failure of the write would.
+TField::WriteAccess::~WriteAccess() noexcept(false) {
+    if (std::uncaught_exceptions() == exceptionsAtStart_) table_.NotifyValueWritten();
+}
+
+TField::WriteAccess TField::Target() { return WriteAccess(*table_, table_->WriteTarget(*this)); }
 
 void TField::ConversionFailure(std::string_view format, std::string_view text) const {
     throw EConvertError(FormatMessage(format, {text, DisplayLabel}));
@@ -83,7 +92,7 @@ void TField::ConversionFailure(std::string_view format, std::string_view text) c
 
 bool TField::IsNull() const { return Source().IsNull(table_->layout_, index_); }
 
-void TField::Clear() { Target().SetNull(table_->layout_, index_); }
+void TField::Clear() { Target()->SetNull(table_->layout_, index_); }
 
 // ---- reads
 
@@ -212,7 +221,7 @@ std::string TField::DisplayText() const { return OnGetText ? OnGetText(*this) : 
 
 // ---- writes
 
-void TField::SetValue(const TFieldValue& value) { Target().Set(table_->layout_, index_, value); }
+void TField::SetValue(const TFieldValue& value) { Target()->Set(table_->layout_, index_, value); }
 
 void TField::SetDisplayText(std::string_view text) {
     if (OnSetText) {
@@ -229,10 +238,10 @@ void TField::SetAsString(std::string_view text) {
             if (IsSizedTextType(type_) && size_ > 0 && text.size() > static_cast<std::size_t>(size_)) {
                 text = text.substr(0, static_cast<std::size_t>(size_));
             }
-            Target().SetVar(layout, index_, text);
+            Target()->SetVar(layout, index_, text);
             return;
         }
-        case ValueClass::Bytes: Target().SetVar(layout, index_, text); return;
+        case ValueClass::Bytes: Target()->SetVar(layout, index_, text); return;
         case ValueClass::Integer:
         case ValueClass::LargeInt: {
             if (text.empty()) return Clear();
@@ -241,7 +250,7 @@ void TField::SetAsString(std::string_view text) {
             if (!TryParseInt64(text, value) || value < range.low || value > range.high) {
                 ConversionFailure("'%s' is not a valid integer value for field '%s'", text);
             }
-            Target().SetInt(layout, index_, value);
+            Target()->SetInt(layout, index_, value);
             return;
         }
         case ValueClass::Float:
@@ -252,7 +261,7 @@ void TField::SetAsString(std::string_view text) {
             if (ValueClassOf(type_) == ValueClass::Currency) {
                 SetAsCurrency(value);
             } else {
-                Target().SetDouble(layout, index_, value);
+                Target()->SetDouble(layout, index_, value);
             }
             return;
         }
@@ -266,15 +275,15 @@ void TField::SetAsString(std::string_view text) {
             } else if (!TryParseDateTime(text, value)) {
                 ConversionFailure("''%s'' is not a valid date and time", text);
             }
-            Target().SetDouble(layout, index_, value);
+            Target()->SetDouble(layout, index_, value);
             return;
         }
         case ValueClass::Boolean: {
             if (text.empty()) return Clear();
             if (IsPrefixOf(text, "False")) {
-                Target().SetBool(layout, index_, false);
+                Target()->SetBool(layout, index_, false);
             } else if (IsPrefixOf(text, "True")) {
-                Target().SetBool(layout, index_, true);
+                Target()->SetBool(layout, index_, true);
             } else {
                 ConversionFailure("'%s' is not a valid boolean value for field '%s'", text);
             }
@@ -292,13 +301,13 @@ void TField::SetAsLargeInt(std::int64_t value) {
             if (value < range.low || value > range.high) {
                 ConversionFailure("'%s' is not a valid integer value for field '%s'", std::to_string(value));
             }
-            Target().SetInt(layout, index_, value);
+            Target()->SetInt(layout, index_, value);
             return;
         }
-        case ValueClass::Currency: Target().SetInt(layout, index_, value * 10000); return;
-        case ValueClass::Boolean: Target().SetBool(layout, index_, value != 0); return;
+        case ValueClass::Currency: Target()->SetInt(layout, index_, value * 10000); return;
+        case ValueClass::Boolean: Target()->SetBool(layout, index_, value != 0); return;
         case ValueClass::Float:
-        case ValueClass::DateTime: Target().SetDouble(layout, index_, static_cast<double>(value)); return;
+        case ValueClass::DateTime: Target()->SetDouble(layout, index_, static_cast<double>(value)); return;
         case ValueClass::Text:
         case ValueClass::Bytes: SetAsString(std::to_string(value)); return;
     }
@@ -310,11 +319,11 @@ void TField::SetAsFloat(double value) {
     const RecordLayout& layout = table_->layout_;
     switch (ValueClassOf(type_)) {
         case ValueClass::Float:
-        case ValueClass::DateTime: Target().SetDouble(layout, index_, value); return;
+        case ValueClass::DateTime: Target()->SetDouble(layout, index_, value); return;
         case ValueClass::Currency: SetAsCurrency(value); return;
         case ValueClass::Integer:
         case ValueClass::LargeInt: SetAsLargeInt(RoundToInt64(value)); return;
-        case ValueClass::Boolean: Target().SetBool(layout, index_, value != 0); return;
+        case ValueClass::Boolean: Target()->SetBool(layout, index_, value != 0); return;
         case ValueClass::Text:
         case ValueClass::Bytes: SetAsString(FloatToStr(value)); return;
     }
@@ -322,7 +331,7 @@ void TField::SetAsFloat(double value) {
 
 void TField::SetAsCurrency(double amount) {
     if (ValueClassOf(type_) != ValueClass::Currency) return SetAsFloat(amount);
-    Target().SetInt(table_->layout_, index_, RoundToInt64(amount * 10000.0));
+    Target()->SetInt(table_->layout_, index_, RoundToInt64(amount * 10000.0));
 }
 
 void TField::SetAsDateTime(TDateTime value) {
@@ -331,7 +340,7 @@ void TField::SetAsDateTime(TDateTime value) {
         case ValueClass::DateTime: {
             if (type_ == FieldType::Date) value = std::trunc(value);
             if (type_ == FieldType::Time) value = std::fabs(value - std::trunc(value));
-            Target().SetDouble(layout, index_, value);
+            Target()->SetDouble(layout, index_, value);
             return;
         }
         case ValueClass::Text:
@@ -342,7 +351,7 @@ void TField::SetAsDateTime(TDateTime value) {
 
 void TField::SetAsBoolean(bool value) {
     switch (ValueClassOf(type_)) {
-        case ValueClass::Boolean: Target().SetBool(table_->layout_, index_, value); return;
+        case ValueClass::Boolean: Target()->SetBool(table_->layout_, index_, value); return;
         case ValueClass::Text:
         case ValueClass::Bytes: SetAsString(value ? "True" : "False"); return;
         default: SetAsLargeInt(value ? 1 : 0); return;

@@ -16,6 +16,11 @@ void Show(const TableLoader& loader, const std::string& text) {
 void ReadIntoScratch(const std::string& fileName, TMemTable& scratch, std::optional<TableFormat> format) {
     scratch.Close();
     scratch.EmptyTable();
+    // Each file brings its own definitions; a file that stores none (a CSV
+    // file without definition lines, an old binary file) must not be read
+    // with the previous file's fields and indexes.
+    scratch.FieldDefs.Clear();
+    scratch.IndexDefs.Clear();
     const TableFormat current = scratch.DefaultFormat;
     if (format) scratch.DefaultFormat = *format;
     try {
@@ -28,10 +33,11 @@ void ReadIntoScratch(const std::string& fileName, TMemTable& scratch, std::optio
 }
 
 void CopyRows(TMemTable& scratch, TMemTable& target, const TableLoader& loader) {
+    const TU_Table::FieldPairs fields = TU_Table::PairFields(target, scratch);
     for (scratch.First(); !scratch.Eof(); scratch.Next()) {
         try {
             target.Append();
-            TU_Table::CopyTableFields(target, scratch, "ALL");
+            TU_Table::CopyPairedFields(fields);
             target.Post();
         } catch (const std::exception& e) {
             target.Cancel();
@@ -47,6 +53,8 @@ bool LoadMemoryTable(const std::string& fileName, TMemTable& target, const Table
     try {
         ReadIntoScratch(fileName, loader.scratch, format);
 
+        // Views of the target see the whole load as one reset, not a change per row.
+        const TControlsDisabled quietViews(target);
         target.Close();
         if (loader.processEvents) loader.processEvents();
         target.EmptyTable();

@@ -14,6 +14,12 @@ namespace {
 
 constexpr std::int64_t kSequenceGap = std::int64_t{1} << 20;
 
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = FoldCase(c);
+    return folded;
+}
+
 std::string Trimmed(std::string_view text) {
     const auto begin = text.find_first_not_of(' ');
     if (begin == std::string_view::npos) return {};
@@ -41,9 +47,13 @@ void TMemTable::CheckActive() const {
 
 void TMemTable::CreateFields() {
     fields_.clear();
+    fieldsByFoldedName_.clear();
+    ++fieldGeneration_;
     std::vector<FieldType> types;
     for (int i = 0; i < FieldDefs.Count(); ++i) {
         fields_.push_back(std::make_unique<TField>(*this, i, FieldDefs[i]));
+        // The first of two fields of one name is the one found, as in a walk of the list.
+        fieldsByFoldedName_.emplace(FoldedName(FieldDefs[i].Name), i);
         types.push_back(FieldDefs[i].DataType);
     }
     layout_.Build(types);
@@ -52,7 +62,9 @@ void TMemTable::CreateFields() {
 }
 
 void TMemTable::DestroyFields() {
+    if (!fields_.empty()) ++fieldGeneration_;
     fields_.clear();
+    fieldsByFoldedName_.clear();
     layout_.Build({});
     nullRecord_ = TRecord(layout_);
     searchKey_ = rangeStart_ = rangeEnd_ = TRecord();
@@ -111,7 +123,7 @@ void TMemTable::Open() {
     active_ = true;
     state_ = TDataSetState::Browse;
     ResetCursor();
-    Notify(TableChange::DataChanged);
+    Notify(TableChange::Kind::Reset);
 }
 
 void TMemTable::Close() {
@@ -126,7 +138,7 @@ void TMemTable::Close() {
     active_ = false;
     state_ = TDataSetState::Inactive;
     ResetCursor();
-    Notify(TableChange::DataChanged);
+    Notify(TableChange::Kind::Reset);
 }
 
 void TMemTable::EmptyTable() {
@@ -138,14 +150,17 @@ void TMemTable::EmptyTable() {
     if (sortIndex_) sortIndex_->Clear();
     ResetCursor();
     if (active_) state_ = TDataSetState::Browse;
-    Notify(TableChange::DataChanged);
+    Notify(TableChange::Kind::Reset);
+}
+
+TField& TMemTable::Fields(int i) const {
+    if (i < 0 || i >= FieldCount()) Fail(FormatMessage("List index out of bounds (%s)", {std::to_string(i)}));
+    return *fields_[static_cast<std::size_t>(i)];
 }
 
 TField* TMemTable::FindField(std::string_view name) const {
-    for (const auto& field : fields_) {
-        if (SameText(field->FieldName(), name)) return field.get();
-    }
-    return nullptr;
+    const auto found = fieldsByFoldedName_.find(FoldedName(name));
+    return found == fieldsByFoldedName_.end() ? nullptr : fields_[static_cast<std::size_t>(found->second)].get();
 }
 
 TField& TMemTable::FieldByName(std::string_view name) const {
@@ -228,8 +243,8 @@ std::size_t TMemTable::CurrentPosition() const {
 void TMemTable::MoveTo(RowId row, bool fireScroll) {
     current_ = row;
     eof_ = bof_ = false;
-    Notify(TableChange::Scrolled);
-    if (fireScroll && AfterScroll) AfterScroll(*this);
+    if (Telling()) Notify(TableChange::Kind::CurrentMoved, VisiblePositionOf(row));
+    if (fireScroll) AfterScroll(*this);
 }
 
 void TMemTable::First() {
@@ -248,8 +263,8 @@ void TMemTable::First() {
     }
     current_ = kNoRow;
     eof_ = bof_ = true;
-    Notify(TableChange::Scrolled);
-    if (AfterScroll) AfterScroll(*this);
+    Notify(TableChange::Kind::CurrentMoved);
+    AfterScroll(*this);
 }
 
 void TMemTable::Last() {
@@ -268,8 +283,8 @@ void TMemTable::Last() {
     }
     current_ = kNoRow;
     eof_ = bof_ = true;
-    Notify(TableChange::Scrolled);
-    if (AfterScroll) AfterScroll(*this);
+    Notify(TableChange::Kind::CurrentMoved);
+    AfterScroll(*this);
 }
 
 void TMemTable::Next() {
@@ -401,7 +416,6 @@ TRecord& TMemTable::WriteTarget(const TField& field) {
                 throw EDatabaseError(FormatMessage("Field %s is read only", {field.DisplayLabel}));
             }
             modified_ = true;
-            if (!listeners_.empty()) Notify(TableChange::RecordChanged);
             return pending_;
         default: break;
     }
@@ -447,7 +461,7 @@ void TMemTable::Edit() {
     pendingIsNew_ = false;
     modified_ = false;
     state_ = TDataSetState::Edit;
-    Notify(TableChange::StateChanged);
+    Notify(TableChange::Kind::StateChanged);
 }
 
 void TMemTable::StartNewRow(RowId insertBefore) {
@@ -459,7 +473,7 @@ void TMemTable::StartNewRow(RowId insertBefore) {
     state_ = TDataSetState::Insert;
     pending_ = TRecord(layout_);
     ApplyDefaults();
-    Notify(TableChange::StateChanged);
+    Notify(TableChange::Kind::StateChanged);
 }
 
 void TMemTable::Insert() {
@@ -485,13 +499,13 @@ void TMemTable::CheckUnique(RowId self, const TRecord& record) const {
             for (std::size_t pos = index->LowerBound(store, record); pos < index->size(); ++pos) {
                 const RowId other = index->at(pos);
                 if (index->CompareKeys(store, rows_[other], record) != 0) break;
-                if (other != self) throw EDatabaseError("Duplicate index value. Operation aborted.");
+                if (other != self) throw EDatabaseError(std::string(kDuplicateIndexValue));
             }
         } else {
             for (std::size_t pos = 0; pos < index->size(); ++pos) {
                 const RowId other = index->at(pos);
                 if (other != self && index->CompareKeys(store, rows_[other], record) == 0) {
-                    throw EDatabaseError("Duplicate index value. Operation aborted.");
+                    throw EDatabaseError(std::string(kDuplicateIndexValue));
                 }
             }
         }
@@ -548,6 +562,8 @@ void TMemTable::Post() {
     }
     const bool maintain = enableIndexes_ && !loading_;
     if (maintain) CheckUnique(pendingIsNew_ ? kNoRow : current_, pending_);
+    const bool isNew = pendingIsNew_;
+    const int oldPosition = !isNew && Telling() ? VisiblePositionOf(current_) : -1;
 
     pending_.Compact(layout_);
     RowId stored;
@@ -577,42 +593,74 @@ void TMemTable::Post() {
     modified_ = false;
     state_ = TDataSetState::Browse;
     PlaceCursorNear(stored);
-    Notify(TableChange::DataChanged);
-    if (AfterPost) AfterPost(*this);
+    NotifyStored(oldPosition, stored, isNew);
+    AfterPost(*this);
 }
 
 void TMemTable::Cancel() {
     if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert || state_ == TDataSetState::SetKey) {
+        // A view that showed the typed values shows the stored ones again.
+        const bool typedValuesShown = state_ == TDataSetState::Edit && modified_;
         pending_ = TRecord();
         modified_ = false;
         state_ = TDataSetState::Browse;
-        Notify(TableChange::StateChanged);
+        Notify(TableChange::Kind::StateChanged);
+        if (typedValuesShown && Telling()) Notify(TableChange::Kind::RowChanged, VisiblePositionOf(current_));
     }
 }
 
 // ---- views
 
-void TMemTable::Notify(TableChange change) {
-    if (disableCount_ > 0 || loading_) return;
-    for (auto& [id, listener] : listeners_) listener(change);
+bool TMemTable::Telling() const { return disableCount_ == 0 && !loading_ && !listeners_.Empty(); }
+
+void TMemTable::Notify(TableChange::Kind kind, int row) {
+    if (Telling()) listeners_(TableChange{kind, row});
+}
+
+int TMemTable::VisiblePositionOf(RowId row) const {
+    if (row == kNoRow || !activeIndex_->InOrder() || !IsVisible(row)) return -1;
+    const std::size_t position = activeIndex_->PositionOf(Store(), row);
+    if (position >= activeIndex_->size()) return -1;
+    if (!rangeApplied_ && !filtered_) return static_cast<int>(position);
+    const auto [lo, hi] = VisibleBounds();
+    int visible = 0;
+    for (std::size_t pos = lo; pos < hi && pos < position; ++pos) {
+        if (IsVisible(activeIndex_->at(pos))) ++visible;
+    }
+    return visible;
+}
+
+void TMemTable::NotifyStored(int oldPosition, RowId stored, bool isNew) {
+    if (!Telling()) return;
+    if (!activeIndex_->InOrder()) {
+        Notify(TableChange::Kind::Reset);
+        return;
+    }
+    const int newPosition = VisiblePositionOf(stored);
+    if (!isNew && oldPosition >= 0 && oldPosition == newPosition) {
+        Notify(TableChange::Kind::RowChanged, newPosition);
+    } else {
+        if (oldPosition >= 0) Notify(TableChange::Kind::RowRemoved, oldPosition);
+        if (newPosition >= 0) Notify(TableChange::Kind::RowInserted, newPosition);
+    }
+    Notify(TableChange::Kind::CurrentMoved, VisiblePositionOf(current_));
+}
+
+void TMemTable::NotifyValueWritten() {
+    if (Telling() && (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert)) Notify(TableChange::Kind::RowChanged, pendingIsNew_ ? -1 : VisiblePositionOf(current_));
 }
 
 void TMemTable::DisableControls() { ++disableCount_; }
 
 void TMemTable::EnableControls() {
-    if (disableCount_ > 0 && --disableCount_ == 0) Notify(TableChange::DataChanged);
+    if (disableCount_ > 0 && --disableCount_ == 0) Notify(TableChange::Kind::Reset);
 }
 
-void TMemTable::Refresh() { Notify(TableChange::DataChanged); }
+void TMemTable::Refresh() { Notify(TableChange::Kind::Reset); }
 
-int TMemTable::AddChangeListener(ChangeListener listener) {
-    listeners_.emplace_back(nextListenerId_, std::move(listener));
-    return nextListenerId_++;
-}
+int TMemTable::AddChangeListener(ChangeListener listener) { return listeners_.Add(std::move(listener)); }
 
-void TMemTable::RemoveChangeListener(int id) {
-    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
-}
+void TMemTable::RemoveChangeListener(int id) { listeners_.Remove(id); }
 
 // ---- indexes
 
@@ -626,7 +674,7 @@ void TMemTable::KeepOrFirst(RowId previous) {
     if (previous != kNoRow && IsVisible(previous)) {
         current_ = previous;
         eof_ = bof_ = false;
-        Notify(TableChange::DataChanged);
+        Notify(TableChange::Kind::Reset);
         return;
     }
     const auto [lo, hi] = VisibleBounds();
@@ -635,14 +683,14 @@ void TMemTable::KeepOrFirst(RowId previous) {
             cachedPosition_ = pos;
             current_ = activeIndex_->at(pos);
             eof_ = bof_ = false;
-            Notify(TableChange::DataChanged);
-            if (current_ != previous && AfterScroll) AfterScroll(*this);
+            Notify(TableChange::Kind::Reset);
+            if (current_ != previous) AfterScroll(*this);
             return;
         }
     }
     current_ = kNoRow;
     eof_ = bof_ = true;
-    Notify(TableChange::DataChanged);
+    Notify(TableChange::Kind::Reset);
 }
 
 void TMemTable::ActivateIndex(RowIndex* index) {
@@ -666,56 +714,81 @@ void TMemTable::SetIndexName(std::string_view name) {
     }
 }
 
+bool TMemTable::SameIndex(const RowIndex& a, const RowIndex& b) {
+    if (!SameText(a.Name(), b.Name()) || a.Options() != b.Options() || a.Keys().size() != b.Keys().size()) return false;
+    for (std::size_t k = 0; k < a.Keys().size(); ++k) {
+        if (a.Keys()[k].field != b.Keys()[k].field) return false;
+    }
+    return true;
+}
+
+bool TMemTable::RebuildIfOutOfOrder(RowIndex& index) const {
+    if (index.InOrder() && index.size() == rows_.size()) return true;
+    return index.Rebuild(Store(), rows_.size()) || !index.Maintained();
+}
+
 void TMemTable::UpdateIndexes() {
     if (!active_) return;
     StorePending();
-    const RowId previous = current_;
-    std::vector<std::unique_ptr<RowIndex>> updated;
-    bool activeKept = activeIndex_->IsRowOrder() || activeIndex_ == sortIndex_.get();
-    for (int i = 0; i < IndexDefs.Count(); ++i) {
-        const TIndexDef& def = IndexDefs[i];
+    // The new set is made whole before it replaces the old one: a definition
+    // naming a field the table lacks, or a unique index over equal keys,
+    // fails and leaves every index as it was.
+    std::vector<std::unique_ptr<RowIndex>> made(static_cast<std::size_t>(IndexDefs.Count()));
+    std::vector<std::size_t> keptFrom(made.size(), named_.size());
+    std::vector<bool> taken(named_.size(), false);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const TIndexDef& def = IndexDefs[static_cast<int>(i)];
         auto fresh = MakeIndex(def.Name, def.Fields, def.Options);
-        auto same = std::find_if(named_.begin(), named_.end(), [&](const std::unique_ptr<RowIndex>& old) {
-            if (!old || !SameText(old->Name(), def.Name) || old->Options() != def.Options ||
-                old->Keys().size() != fresh->Keys().size()) {
-                return false;
+        for (std::size_t old = 0; old < named_.size(); ++old) {
+            if (!taken[old] && SameIndex(*named_[old], *fresh)) {
+                taken[old] = true;
+                keptFrom[i] = old;
+                break;
             }
-            for (std::size_t k = 0; k < old->Keys().size(); ++k) {
-                if (old->Keys()[k].field != fresh->Keys()[k].field) return false;
-            }
-            return true;
-        });
-        if (same != named_.end()) {
-            if (same->get() == activeIndex_) activeKept = true;
-            updated.push_back(std::move(*same));
-        } else {
-            fresh->Rebuild(Store(), rows_.size());
-            updated.push_back(std::move(fresh));
+        }
+        if (keptFrom[i] == named_.size()) {
+            if (!RebuildIfOutOfOrder(*fresh)) throw EDatabaseError(std::string(kDuplicateIndexValue));
+            made[i] = std::move(fresh);
+        } else if (!RebuildIfOutOfOrder(*named_[keptFrom[i]])) {
+            throw EDatabaseError(std::string(kDuplicateIndexValue));
         }
     }
+
+    const RowId previous = current_;
+    bool activeKept = activeIndex_->IsRowOrder() || activeIndex_ == sortIndex_.get();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        if (keptFrom[i] == named_.size()) continue;
+        if (named_[keptFrom[i]].get() == activeIndex_) activeKept = true;
+        made[i] = std::move(named_[keptFrom[i]]);
+    }
     if (!activeKept) activeIndex_ = rowOrder_.get();
-    named_ = std::move(updated);
-    const bool unique = RebuildIndexes();
+    named_ = std::move(made);
+    if (sortIndex_) RebuildIfOutOfOrder(*sortIndex_);
     KeepOrFirst(previous);
-    if (!unique) throw EDatabaseError("Duplicate index value. Operation aborted.");
 }
 
 bool TMemTable::RebuildIndexes() {
     // An index still in key order was kept under the uniqueness checks; only
     // the ones left out of order (loads, maintenance off) need sorting and checking.
     bool unique = true;
-    const RowStore store = Store();
     for (RowIndex* index : SecondaryIndexes()) {
-        if (!index->InOrder() || index->size() != rows_.size()) {
-            if (!index->Rebuild(store, rows_.size()) && index->Maintained()) unique = false;
-        }
+        if (!RebuildIfOutOfOrder(*index)) unique = false;
     }
     return unique;
 }
 
 void TMemTable::SetEnableIndexes(bool on) {
+    if (on && active_ && !loading_) {
+        // Rows stored while the checks were off may break a unique index;
+        // then the checks stay off, as the table was.
+        const bool wasOn = enableIndexes_;
+        enableIndexes_ = true;
+        if (!RebuildIndexes()) {
+            enableIndexes_ = wasOn;
+            throw EDatabaseError(std::string(kDuplicateIndexValue));
+        }
+    }
     enableIndexes_ = on;
-    if (on && active_ && !loading_) RebuildIndexes();
 }
 
 void TMemTable::SetKey() {
@@ -768,7 +841,7 @@ void TMemTable::ApplyRange() {
     CheckActive();
     if (state_ == TDataSetState::SetKey) state_ = TDataSetState::Browse;
     if (rangeStartSet_ && rangeEndSet_) rangeApplied_ = true;
-    Notify(TableChange::DataChanged);
+    Notify(TableChange::Kind::Reset);
     First();
 }
 
@@ -797,7 +870,7 @@ void TMemTable::SetFiltered(bool on) {
     if (on == filtered_) return;
     filtered_ = on;
     if (active_) {
-        Notify(TableChange::DataChanged);
+        Notify(TableChange::Kind::Reset);
         First();
     }
 }
@@ -807,11 +880,14 @@ void TMemTable::SetFiltered(bool on) {
 void TMemTable::FinishLoad(bool throwOnDuplicates) {
     loading_ = false;
     if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) Cancel();
-    if (!active_) return;
+    if (!active_) {
+        Notify(TableChange::Kind::Reset);
+        return;
+    }
     const bool unique = RebuildIndexes();
+    Notify(TableChange::Kind::Reset);
     First();
-    Notify(TableChange::DataChanged);
-    if (!unique && throwOnDuplicates) throw EDatabaseError("Duplicate index value. Operation aborted.");
+    if (!unique && throwOnDuplicates) throw EDatabaseError(std::string(kDuplicateIndexValue));
 }
 
 void TMemTable::LoadFromBytes(std::string_view bytes) {
@@ -858,6 +934,21 @@ void TMemTable::ForEachStoredRow(const RowVisitor& visit) const {
         const TRecord& record = rows_[index.at(pos)];
         visit(record.status, [&](int field) { return record.Get(layout_, field); });
     }
+}
+
+// ---- field references
+
+TFieldRef::TFieldRef(const TField& field)
+    : table_(&field.Table()), name_(field.FieldName()), field_(&field.Table().Fields(field.Index())),
+      generation_(field.Table().FieldGeneration()) {}
+
+TField* TFieldRef::Get() const {
+    if (!table_) return nullptr;
+    if (generation_ != table_->FieldGeneration()) {
+        field_ = table_->FindField(name_);
+        generation_ = table_->FieldGeneration();
+    }
+    return field_;
 }
 
 }  // namespace kvr

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "support/datetime.h"
@@ -17,17 +18,17 @@
 #include "tables/record.h"
 #include "tables/row_index.h"
 #include "tables/table_defs.h"
+#include "tables/table_events.h"
 
 namespace kvr {
 
 class TMemTable;
 
+// Storing or rebuilding a unique index over equal keys.
+inline constexpr std::string_view kDuplicateIndexValue = "Duplicate index value. Operation aborted.";
+
 enum class TDataSetState { Inactive, Browse, Edit, Insert, SetKey };
 enum class TableFormat { None, Binary, Csv };
-
-// What a bound view is told; it is not told while DisableControls is in force,
-// and gets one DataChanged when the last EnableControls lifts it.
-enum class TableChange { DataChanged, RecordChanged, Scrolled, StateChanged };
 
 // One field of an active table. Reads and writes go to the row the table
 // presents: the current row in browse state, the pending row in edit or insert
@@ -87,8 +88,24 @@ public:
 
 private:
     friend class TMemTable;
+    // Where a write goes. The table tells its views of the new value when
+    // the statement that wrote it is done (the temporary's end), unless that
+    // statement failed.
+    class WriteAccess {
+    public:
+        WriteAccess(TMemTable& table, TRecord& record);
+        ~WriteAccess() noexcept(false);
+        WriteAccess(const WriteAccess&) = delete;
+        WriteAccess& operator=(const WriteAccess&) = delete;
+        TRecord* operator->() const { return record_; }
+
+    private:
+        TMemTable& table_;
+        TRecord* record_;
+        int exceptionsAtStart_;
+    };
     const TRecord& Source() const;
-    TRecord& Target();
+    WriteAccess Target();
     [[noreturn]] void ConversionFailure(std::string_view format, std::string_view text) const;
 
     TMemTable* table_;
@@ -120,7 +137,9 @@ public:
     void EmptyTable();
 
     int FieldCount() const { return static_cast<int>(fields_.size()); }
-    TField& Fields(int i) const { return *fields_.at(static_cast<std::size_t>(i)); }
+    // Fails with the table's "List index out of bounds" message for a position
+    // outside 0 .. FieldCount() - 1.
+    TField& Fields(int i) const;
     TField& FieldByName(std::string_view name) const;
     TField* FindField(std::string_view name) const;
 
@@ -149,13 +168,19 @@ public:
     int RecordStatus() const { return current_ == kNoRow ? 0 : rows_[current_].status; }
 
     // ---- views
+    // Views are told of every change (table_events.h) except while
+    // DisableControls is in force; the last EnableControls tells one Reset.
+    // Loading a file tells one Reset, whatever the format.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return disableCount_ > 0; }
     void Refresh();
-    using ChangeListener = std::function<void(TableChange)>;
+    using ChangeListener = std::function<void(const TableChange&)>;
     int AddChangeListener(ChangeListener listener);
     void RemoveChangeListener(int id);
+    // Counts the times the table's field objects were destroyed or made anew
+    // (Close, CreateTable, a new definition on Open); see TFieldRef.
+    std::uint64_t FieldGeneration() const { return fieldGeneration_; }
 
     // ---- indexes, key search, ranges, sorting, filter
     std::string IndexName() const;
@@ -177,8 +202,9 @@ public:
     void SetFiltered(bool on);
     std::function<void(TMemTable&, bool& accept)> OnFilterRecord;
 
-    std::function<void(TMemTable&)> AfterPost;
-    std::function<void(TMemTable&)> AfterScroll;
+    // The owner and views may both subscribe.
+    TSubscriberList<TMemTable&> AfterPost;
+    TSubscriberList<TMemTable&> AfterScroll;
 
     // ---- files
     void LoadFromFile(const std::string& fileName);
@@ -230,10 +256,18 @@ private:
     void ActivateIndex(RowIndex* index);
     void KeepOrFirst(RowId previous);
     bool RebuildIndexes();
+    // Sorts an index that is out of key order; false iff that finds equal
+    // keys in a unique, maintained index.
+    bool RebuildIfOutOfOrder(RowIndex& index) const;
+    static bool SameIndex(const RowIndex& a, const RowIndex& b);
     void CheckUnique(RowId self, const TRecord& record) const;
     std::int64_t SequenceBefore(RowId row);
     void AddRow(TRecord&& record, std::int64_t sequence, bool maintain);
-    void Notify(TableChange change);
+    void Notify(TableChange::Kind kind, int row = -1);
+    bool Telling() const;
+    int VisiblePositionOf(RowId row) const;
+    void NotifyStored(int oldPosition, RowId stored, bool isNew);
+    void NotifyValueWritten();
     void ApplyDefaults();
     void StartNewRow(RowId insertBefore);
     void FinishLoad(bool throwOnDuplicates);
@@ -275,8 +309,39 @@ private:
     mutable const TRecord* probe_ = nullptr;
 
     int disableCount_ = 0;
-    int nextListenerId_ = 1;
-    std::vector<std::pair<int, ChangeListener>> listeners_;
+    TSubscriberList<const TableChange&> listeners_;
+    std::uint64_t fieldGeneration_ = 0;
+    std::unordered_map<std::string, int> fieldsByFoldedName_;
+};
+
+// Keeps a table's views quiet for a scope; they are told one Reset at its end.
+class TControlsDisabled {
+public:
+    explicit TControlsDisabled(TMemTable& table) : table_(table) { table_.DisableControls(); }
+    ~TControlsDisabled() { table_.EnableControls(); }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+    TMemTable& table_;
+};
+
+// A view's hold on a field of a table, which stays safe when the table
+// destroys its field objects (a reload, Close, a new definition): Get finds
+// the field again by name, and gives nullptr while the table has no field of
+// that name.
+class TFieldRef {
+public:
+    TFieldRef() = default;
+    explicit TFieldRef(const TField& field);
+    TField* Get() const;
+    const std::string& Name() const { return name_; }
+
+private:
+    TMemTable* table_ = nullptr;
+    std::string name_;
+    mutable TField* field_ = nullptr;
+    mutable std::uint64_t generation_ = 0;
 };
 
 }  // namespace kvr

@@ -272,6 +272,27 @@ void RankTexts(const std::vector<std::string_view>& texts, const std::vector<boo
     for (std::size_t i = 0; i < texts.size(); ++i) column[i * stride] = isNull[i] ? kNullKey : rank[rowText[i]];
 }
 
+// Whole numbers keep their own value as key, but the smallest 64-bit value
+// would then sort with the nulls; when a column holds it, every value is
+// replaced by its rank among the column's distinct values instead.
+void RankIntegersIfNeeded(const std::vector<bool>& isNull, std::int64_t* column, std::size_t stride) {
+    const std::size_t count = isNull.size();
+    bool collides = false;
+    for (std::size_t i = 0; i < count && !collides; ++i) collides = !isNull[i] && column[i * stride] == kNullKey;
+    if (!collides) return;
+    std::vector<std::int64_t> distinct;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!isNull[i]) distinct.push_back(column[i * stride]);
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (std::size_t i = 0; i < count; ++i) {
+        std::int64_t& value = column[i * stride];
+        if (isNull[i]) continue;
+        value = std::lower_bound(distinct.begin(), distinct.end(), value) - distinct.begin();
+    }
+}
+
 // Sorts the rows by their key integers, ties by row id, with the keys of a
 // row kept together so that the sort reads memory in order.
 template <std::size_t Width>
@@ -315,18 +336,19 @@ bool RowIndex::Rebuild(const RowStore& store, std::size_t rowCount) {
             }
             RankTexts(texts, isNull, key.caseInsensitive, cls == ValueClass::Bytes, column, width);
         } else {
+            const bool isDouble = cls == ValueClass::Float || cls == ValueClass::DateTime;
+            std::vector<bool> isNull(rowCount);
             for (std::size_t i = 0; i < rowCount; ++i) {
                 const TRecord& row = rows[i];
-                std::int64_t value;
-                if (row.IsNull(layout, key.field)) {
-                    value = kNullKey;
-                } else if (cls == ValueClass::Float || cls == ValueClass::DateTime) {
-                    value = OrderedBits(row.GetDouble(layout, key.field));
+                isNull[i] = row.IsNull(layout, key.field);
+                if (isNull[i]) {
+                    column[i * width] = kNullKey;
                 } else {
-                    value = std::max(row.GetInt(layout, key.field), kNullKey + 1);
+                    column[i * width] = isDouble ? OrderedBits(row.GetDouble(layout, key.field))
+                                                 : row.GetInt(layout, key.field);
                 }
-                column[i * width] = value;
             }
+            if (!isDouble) RankIntegersIfNeeded(isNull, column, width);
         }
         if (key.descending) {
             for (std::size_t i = 0; i < rowCount; ++i) column[i * width] = ~column[i * width];

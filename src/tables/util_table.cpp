@@ -1,6 +1,7 @@
 // Field-list texts, field definitions from them, and value copying.
 #include "tables/util_table.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "support/collation.h"
@@ -122,9 +123,12 @@ void TU_Table::LoadFields(TMemTable& table, std::string_view names, std::string_
     table.EmptyTable();
     table.Close();
     table.FieldDefs.Clear();
+    std::unordered_set<std::string> defined;  // folded names: a second field of one name is dropped
     for (std::size_t i = 0; i < nameList.size(); ++i) {
         if (i >= codeList.size() || codeList[i].empty()) continue;
-        if (table.FieldDefs.IndexOf(nameList[i]) >= 0) continue;
+        std::string folded = nameList[i];
+        for (char& c : folded) c = FoldCase(c);
+        if (defined.contains(folded)) continue;
         const std::string& code = codeList[i];
         int size = 0;
         FieldType type;
@@ -148,6 +152,7 @@ void TU_Table::LoadFields(TMemTable& table, std::string_view names, std::string_
             default: type = FieldType::Unknown; break;
         }
         if (type == FieldType::Unknown) continue;  // a code of no known type makes no field
+        defined.insert(std::move(folded));
         table.FieldDefs.Add(nameList[i], type, size, false);
     }
 }
@@ -161,14 +166,21 @@ void TU_Table::CopyTableFldDefs(const TMemTable& dataset, TMemTable& table, bool
     if (!codes.empty()) LoadFields(table, names, codes);
 }
 
-void TU_Table::CopyTableFields(TMemTable& target, const TMemTable& source, std::string_view fields) {
-    if (SameText(fields, "ALL")) {
-        for (int i = 0; i < target.FieldCount(); ++i) {
-            TField& field = target.Fields(i);
-            if (const TField* from = source.FindField(field.FieldName())) CopyValue(field, *from);
-        }
-        return;
+TU_Table::FieldPairs TU_Table::PairFields(TMemTable& target, const TMemTable& source) {
+    FieldPairs pairs;
+    for (int i = 0; i < target.FieldCount(); ++i) {
+        TField& field = target.Fields(i);
+        if (const TField* from = source.FindField(field.FieldName())) pairs.emplace_back(&field, from);
     }
+    return pairs;
+}
+
+void TU_Table::CopyPairedFields(const FieldPairs& pairs) {
+    for (const auto& [to, from] : pairs) CopyValue(*to, *from);
+}
+
+void TU_Table::CopyTableFields(TMemTable& target, const TMemTable& source, std::string_view fields) {
+    if (SameText(fields, "ALL")) return CopyPairedFields(PairFields(target, source));
     for (const std::string& name : SplitCommaList(fields)) {
         CopyValue(target.FieldByName(name), source.FieldByName(name));
     }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tables/memtable.h"
 
@@ -36,6 +38,13 @@ public:
     // Copies values from the source's current row into the target's pending
     // row; fields is "ALL" or a comma list of field names.
     static void CopyTableFields(TMemTable& target, const TMemTable& source, std::string_view fields);
+
+    // What "ALL" copies: each target field with the source field of its name.
+    // Pairing once and copying many rows costs no name look-ups per row; the
+    // pairs hold while neither table's fields are redefined.
+    using FieldPairs = std::vector<std::pair<TField*, const TField*>>;
+    static FieldPairs PairFields(TMemTable& target, const TMemTable& source);
+    static void CopyPairedFields(const FieldPairs& pairs);
 
 private:
     std::function<void(const std::string&)> showMessage_;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "support/collation.h"
@@ -191,6 +192,103 @@ TEST_F(IndexTest, UpdateIndexesFollowsTheDefinitions) {
     EXPECT_EQ(table.IndexName(), "") << "the active index was dropped";
     table.SetIndexName("ByLast");
     EXPECT_EQ(Column(table, "Id"), (Strings{"2", "3", "1", "4"}));
+}
+
+// A definition the table cannot index, or a unique index over rows that
+// already break it, fails and leaves every index as it was: the next store
+// must still find the indexes whole (it used to crash on a null index).
+TEST(IndexDefinitions, UpdateIndexesThatFailsLeavesTheIndexesAsTheyWere) {
+    const struct {
+        const char* name;
+        const char* fields;
+        TIndexOptions options;
+        const char* error;
+    } cases[] = {
+        {"Broken", "Nowhere", 0, "mtTest: Field 'Nowhere' not found"},
+        {"OneCode", "Code", ixUnique, "Duplicate index value. Operation aborted."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemTable table("mtTest");
+        test::DefineTable(table, {{"Id", FieldType::Integer}, {"Code", FieldType::String, 4}},
+                          {{"ById", "Id", ixUnique}, {"ByCode", "Code;Id"}});
+        AddRow(table, {"2", "REGL"});
+        AddRow(table, {"1", "REGL"});
+        table.SetIndexName("ByCode");
+        table.IndexDefs.Add(c.name, c.fields, c.options);
+        EXPECT_EQ(ErrorOf([&] { table.UpdateIndexes(); }), c.error);
+        EXPECT_EQ(table.IndexName(), "ByCode");
+        table.SetIndexName(c.name);
+        EXPECT_EQ(table.IndexName(), "ByCode") << "the failed index was not installed";
+
+        AddRow(table, {"3", "OT"});
+        EXPECT_EQ(Column(table, "Id"), (Strings{"3", "1", "2"}));
+        EXPECT_EQ(ErrorOf([&] { AddRow(table, {"3", "X"}); }), "Duplicate index value. Operation aborted.");
+        table.Cancel();
+        table.SetIndexName("ById");
+        table.SetKey();
+        table.FieldByName("Id").SetAsInteger(3);
+        EXPECT_TRUE(table.GotoKey());
+    }
+}
+
+// Switching the checks back on over rows stored without them checks the
+// unique indexes; a duplicate fails and leaves the checks off.
+TEST(IndexDefinitions, EnablingIndexesOverDuplicateKeysFails) {
+    TMemTable table("mtTest");
+    test::DefineTable(table, {{"Id", FieldType::Integer}}, {{"ById", "Id", ixUnique}});
+    table.SetEnableIndexes(false);
+    AddRow(table, {"7"});
+    AddRow(table, {"7"});
+    EXPECT_EQ(ErrorOf([&] { table.SetEnableIndexes(true); }), "Duplicate index value. Operation aborted.");
+    EXPECT_FALSE(table.EnableIndexes());
+    AddRow(table, {"7"});  // still unchecked
+    EXPECT_EQ(table.RecordCount(), 3);
+
+    TMemTable clean("mtClean");
+    test::DefineTable(clean, {{"Id", FieldType::Integer}}, {{"ById", "Id", ixUnique}});
+    clean.SetEnableIndexes(false);
+    AddRow(clean, {"1"});
+    AddRow(clean, {"2"});
+    clean.SetEnableIndexes(true);
+    EXPECT_TRUE(clean.EnableIndexes());
+    EXPECT_EQ(ErrorOf([&] { AddRow(clean, {"2"}); }), "Duplicate index value. Operation aborted.");
+}
+
+// The smallest 64-bit value is a value like any other: a rebuilt index and a
+// key search must both keep it apart from its neighbour and from null.
+TEST(IndexOrder, SmallestLargeIntIsKeptApartFromItsNeighbourAndNull) {
+    const std::int64_t smallest = std::numeric_limits<std::int64_t>::min();
+    // One table keeps its indexes up row by row, the other builds them over
+    // its rows in one go.
+    TMemTable maintained("mtMaintained"), rebuilt("mtRebuilt");
+    const std::vector<test::IndexSpec> indexes = {{"ByBig", "Big", ixUnique}, {"Down", "Big", ixDescending}};
+    test::DefineTable(maintained, {{"Big", FieldType::LargeInt}, {"Id", FieldType::Integer}}, indexes);
+    test::DefineTable(rebuilt, {{"Big", FieldType::LargeInt}, {"Id", FieldType::Integer}});
+    const std::int64_t values[] = {smallest + 1, 5, smallest, -1};
+    for (TMemTable* table : {&maintained, &rebuilt}) {
+        for (int i = 0; i < 4; ++i) {
+            table->Append();
+            table->FieldByName("Big").SetAsLargeInt(values[i]);
+            table->FieldByName("Id").SetAsInteger(i);
+            table->Post();
+        }
+        AddRow(*table, {"<null>", "4"});
+    }
+    for (const auto& index : indexes) rebuilt.IndexDefs.Add(index.name, index.fields, index.options);
+    ASSERT_NO_THROW(rebuilt.UpdateIndexes()) << "two distinct keys are not duplicates";
+    for (TMemTable* table : {&maintained, &rebuilt}) {
+        SCOPED_TRACE(table->Name());
+        table->SetIndexName("ByBig");
+        EXPECT_EQ(Column(*table, "Id"), (Strings{"4", "2", "0", "3", "1"}));
+        table->SetIndexName("Down");
+        EXPECT_EQ(Column(*table, "Id"), (Strings{"1", "3", "0", "2", "4"}));
+        table->SetIndexName("ByBig");
+        table->SetKey();
+        table->FieldByName("Big").SetAsLargeInt(smallest);
+        ASSERT_TRUE(table->GotoKey());
+        EXPECT_EQ(table->FieldByName("Id").AsInteger(), 2);
+    }
 }
 
 TEST(IndexOrder, LargeRandomTableMatchesASortedModel) {

@@ -1,11 +1,18 @@
 // Loading table files through the scratch table, and field copying.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "tables/load_memory_table.h"
 #include "tables/schemas.h"
 #include "tables/util_table.h"
+#include "binary/binary_file_builder.h"
 #include "table_fixture.h"
 #include "test_support/temp_dir.h"
 
@@ -164,24 +171,105 @@ TEST_F(LoadMemoryTableTest, PostsIntoTheTargetRunItsEvents) {
     const std::string path = Save(source, "wages.bin");
     TMemTable target("mtQBPay");
     int posts = 0;
-    target.AfterPost = [&](TMemTable&) { ++posts; };
+    target.AfterPost.Add([&](TMemTable&) { ++posts; });
     ASSERT_TRUE(Load(path, target));
     EXPECT_EQ(posts, 2);
 }
 
-TEST_F(LoadMemoryTableTest, SaveThatFailsLeavesTheOldFileAsItWas) {
+// A file that stores no definitions is read with fresh ones, never with the
+// fields and indexes of the file loaded before it.
+TEST_F(LoadMemoryTableTest, EachLoadStartsFromAScratchTableWithoutDefinitions) {
+    CreateQBEmployeeTable(source);
+    AddRow(source, {"Zed", "Amy", "01/02/2003", "", "True", "12", "8000-2"});
+    TMemTable employees("mtQBEmp");
+    ASSERT_TRUE(Load(Save(source, "qbEmp.bin"), employees));
+
+    const std::string plain = dir.Write("plain.csv", "\"Code\",\"Name\",\r\n\"A\",\"x\",\r\n\"B\",\"y\",\r\n");
+    TMemTable list("mtKXEmp");
+    ASSERT_TRUE(Load(plain, list, TableFormat::Csv));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(list.IndexDefs.Count(), 0);
+    ASSERT_EQ(list.FieldCount(), 2);
+    EXPECT_EQ(test::Column(list, "Name"), (std::vector<std::string>{"x", "y"}));
+}
+
+// An index definition naming a field the table lacks, in a file without field
+// definitions, fails the load and leaves the table's indexes usable.
+TEST_F(LoadMemoryTableTest, IndexOnAMissingFieldFailsTheLoadCleanly) {
+    test::BinaryFileBuilder file;
+    file.Signature().Int(251);
+    file.ListStart().End();
+    file.ListStart();
+    file.Text("ById").Text("Id").Text("ById").Bool(false).Bool(false).Bool(false).Bool(true);
+    file.Text("ByGone").Text("Gone").Text("ByGone").Bool(false).Bool(false).Bool(false).Bool(false);
+    file.End();
+    file.TypeHeader({3}).ListStart().End();
+    TMemTable table("mtTarget");
+    table.DefaultFormat = TableFormat::Binary;
+    test::DefineTable(table, {{"Id", FieldType::Integer}}, {{"ById", "Id", ixUnique}});
+    table.SetIndexName("ById");
+    EXPECT_EQ(test::ErrorOf([&] { table.LoadFromBytes(file.Str()); }), "mtTarget: Field 'Gone' not found");
+    AddRow(table, {"1"});
+    EXPECT_EQ(test::ErrorOf([&] { AddRow(table, {"1"}); }), "Duplicate index value. Operation aborted.");
+    table.Cancel();
+    EXPECT_EQ(table.IndexName(), "ById");
+    EXPECT_EQ(table.RecordCount(), 1);
+}
+
+// A view of the target hears one reset for a whole load, however many rows.
+TEST_F(LoadMemoryTableTest, AViewOfTheTargetHearsOneResetPerLoad) {
+    for (const TableFormat format : {TableFormat::Binary, TableFormat::Csv}) {
+        SCOPED_TRACE(format == TableFormat::Csv ? "csv" : "binary");
+        test::DefineTable(source, {{"Id", FieldType::Integer}});
+        for (int i = 0; i < 50; ++i) AddRow(source, {std::to_string(i)});
+        source.DefaultFormat = format;
+        const std::string path = Save(source, "rows.tbl");
+        TMemTable target("mtTarget");
+        int posts = 0;
+        std::vector<TableChange::Kind> heard;
+        target.AfterPost.Add([&](TMemTable&) { ++posts; });
+        target.AddChangeListener([&](const TableChange& change) { heard.push_back(change.kind); });
+        ASSERT_TRUE(Load(path, target, format));
+        EXPECT_EQ(heard, std::vector<TableChange::Kind>{TableChange::Kind::Reset});
+        EXPECT_EQ(posts, 50) << "the owner's flags still see every post";
+
+        heard.clear();
+        target.DefaultFormat = format;
+        target.LoadFromFile(path);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), TableChange::Kind::Reset);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), TableChange::Kind::Reset), 1);
+        EXPECT_LE(heard.size(), 2u) << "a reset and the first row made current, nothing per row";
+    }
+}
+
+#ifndef _WIN32
+// The disk fills up in the middle of writing: the old cache stays, whole,
+// and no temporary file is left.
+TEST_F(LoadMemoryTableTest, SaveThatFailsWhileWritingLeavesTheOldFileAsItWas) {
     test::DefineTable(source, {{"Id", FieldType::Integer}});
     AddRow(source, {"1"});
     const std::string path = Save(source, "cache.bin");
     const std::string before = test::TempDir::Read(path);
-    // The CSV writer refuses a field name it could not read back.
-    test::DefineTable(source, {{"A=B", FieldType::Integer}});
-    source.DefaultFormat = TableFormat::Csv;
-    EXPECT_NE(test::ErrorOf([&] { source.SaveToFile(path); }), "(no error)");
+    for (int i = 0; i < 2000; ++i) AddRow(source, {std::to_string(i + 2)});
+    ASSERT_GT(source.SaveToBytes().size(), 4096u);
+
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string error = test::ErrorOf([&] { source.SaveToFile(path); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(error.rfind("Cannot create file \"" + path + "\".", 0), 0u) << error;
     EXPECT_EQ(test::TempDir::Read(path), before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1)
         << "no temporary file is left behind";
 }
+#endif
 
 }  // namespace
 }  // namespace kvr

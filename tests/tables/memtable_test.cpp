@@ -1,6 +1,11 @@
 // The memory table's lifecycle, editing, navigation and events.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
+#include "support/errors.h"
+
 #include "table_fixture.h"
 
 namespace kvr {
@@ -150,8 +155,8 @@ TEST_F(MemTableTest, EmptyTableKeepsDefinitionsAndActiveIndex) {
 
 TEST_F(MemTableTest, NavigationFlagsAndEvents) {
     int scrolls = 0, posts = 0;
-    table.AfterScroll = [&](TMemTable&) { ++scrolls; };
-    table.AfterPost = [&](TMemTable&) { ++posts; };
+    table.AfterScroll.Add([&](TMemTable&) { ++scrolls; });
+    table.AfterPost.Add([&](TMemTable&) { ++posts; });
     table.First();
     EXPECT_TRUE(table.Eof());
     EXPECT_TRUE(table.BOF());
@@ -170,22 +175,154 @@ TEST_F(MemTableTest, NavigationFlagsAndEvents) {
     EXPECT_EQ(scrolls, 3);
 }
 
-TEST_F(MemTableTest, ViewsAreToldOfChangesUnlessControlsAreDisabled) {
-    int changes = 0;
-    const int id = table.AddChangeListener([&](TableChange) { ++changes; });
-    AddRow(table, {"1", "a"});
-    EXPECT_GT(changes, 0);
-    changes = 0;
+// What a view hears, as "kind@row" texts, with the value the view would read
+// for the changed row at the moment it is told.
+class ChangeLog {
+public:
+    explicit ChangeLog(TMemTable& table) : table_(table) {
+        id_ = table.AddChangeListener([this](const TableChange& change) { Record(change); });
+    }
+    ~ChangeLog() { table_.RemoveChangeListener(id_); }
+    std::vector<std::string> Take() { return std::exchange(entries_, {}); }
+
+private:
+    void Record(const TableChange& change) {
+        static const char* const names[] = {"reset", "inserted", "removed", "changed", "current", "state"};
+        std::string entry = names[static_cast<int>(change.kind)] + std::string("@") + std::to_string(change.row);
+        if (change.kind == TableChange::Kind::RowChanged) entry += "=" + table_.FieldByName("Name").AsString();
+        entries_.push_back(std::move(entry));
+    }
+    TMemTable& table_;
+    int id_;
+    std::vector<std::string> entries_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(MemTableTest, ViewsAreToldWhatChangedAfterTheChange) {
+    table.SetIndexName("ByName");
+    AddRow(table, {"1", "b"});
+    AddRow(table, {"2", "d"});
+    ChangeLog log(table);
+
+    AddRow(table, {"3", "c"});
+    EXPECT_EQ(log.Take(), (Strings{"state@-1", "changed@-1=", "changed@-1=c", "inserted@1", "current@1"}));
+
+    table.First();
+    table.Edit();
+    table.FieldByName("Name").SetAsString("e");  // the view reads the new value when told
+    EXPECT_EQ(log.Take(), (Strings{"current@0", "state@-1", "changed@0=e"}));
+    table.Post();  // b -> e moves from the top to the bottom
+    EXPECT_EQ(log.Take(), (Strings{"removed@0", "inserted@2", "current@2"}));
+
+    table.Edit();
+    table.FieldByName("Id").SetAsInteger(9);
+    table.Post();  // the key did not change: the row stays where it was
+    EXPECT_EQ(log.Take(), (Strings{"state@-1", "changed@2=e", "changed@2=e", "current@2"}));
+
+    table.Edit();
+    table.FieldByName("Name").SetAsString("x");
+    table.Cancel();
+    EXPECT_EQ(log.Take(), (Strings{"state@-1", "changed@2=x", "state@-1", "changed@2=e"}));
+
+    table.OnFilterRecord = [](TMemTable& t, bool& accept) { accept = t.FieldByName("Name").AsString() != "c"; };
+    table.SetFiltered(true);
+    EXPECT_EQ(log.Take(), (Strings{"reset@-1", "current@0"}));
+    table.Last();
+    table.Edit();
+    table.FieldByName("Name").SetAsString("c");
+    table.Post();  // the filter now hides the edited row
+    EXPECT_EQ(log.Take(), (Strings{"current@1", "state@-1", "changed@1=c", "removed@1", "current@0"}));
+}
+
+TEST_F(MemTableTest, DisabledControlsHoldBackEveryChangeUntilOneReset) {
+    ChangeLog log(table);
     table.DisableControls();
     table.DisableControls();
     AddRow(table, {"2", "b"});
+    table.First();
     table.EnableControls();
-    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(log.Take(), Strings{});
     table.EnableControls();
-    EXPECT_EQ(changes, 1);
-    table.RemoveChangeListener(id);
-    AddRow(table, {"3", "c"});
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(log.Take(), Strings{"reset@-1"});
+
+    for (const auto& reset : std::vector<std::function<void()>>{
+             [&] { table.EmptyTable(); }, [&] { table.Close(); }, [&] { table.Open(); },
+             [&] { table.SetIndexName("ByName"); }, [&] { table.Refresh(); }}) {
+        reset();
+        const Strings heard = log.Take();
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), "reset@-1");
+    }
+}
+
+// The grid and the window's own flags both subscribe; a subscriber may leave
+// or add others while it is being told.
+TEST_F(MemTableTest, EventsHaveManySubscribersWhoMayComeAndGoDuringACall) {
+    std::vector<std::string> calls;
+    int second = 0, third = 0;
+    const int first = table.AfterPost.Add([&](TMemTable&) {
+        calls.push_back("first");
+        table.AfterPost.Remove(second);
+        third = table.AfterPost.Add([&](TMemTable&) { calls.push_back("third"); });
+    });
+    second = table.AfterPost.Add([&](TMemTable&) { calls.push_back("second"); });
+    AddRow(table, {"1", "a"});
+    EXPECT_EQ(calls, Strings{"first"}) << "second was removed before its turn; third joins next time";
+    table.AfterPost.Remove(first);
+    calls.clear();
+    AddRow(table, {"2", "b"});
+    EXPECT_EQ(calls, Strings{"third"});
+
+    int scrolls = 0;
+    table.AfterScroll.Add([&](TMemTable&) { ++scrolls; });
+    const int leaving = table.AfterScroll.Add([&](TMemTable& t) { t.AfterScroll.Remove(leaving); ++scrolls; });
+    table.First();
+    table.Next();
+    EXPECT_EQ(scrolls, 3);
+
+    int heard = 0;
+    int listener = 0;
+    listener = table.AddChangeListener([&](const TableChange&) {
+        ++heard;
+        table.RemoveChangeListener(listener);
+    });
+    table.First();
+    table.Refresh();
+    EXPECT_EQ(heard, 1);
+}
+
+// A view keeps fields across a reload through TFieldRef; the table's field
+// objects themselves are made anew.
+TEST_F(MemTableTest, FieldReferencesSurviveRedefinition) {
+    const TFieldRef name(table.FieldByName("Name"));
+    const TFieldRef id(table.FieldByName("Id"));
+    AddRow(table, {"1", "a"});
+    ASSERT_NE(name.Get(), nullptr);
+    EXPECT_EQ(name.Get()->AsString(), "a");
+
+    test::DefineTable(table, {{"Extra", FieldType::Integer}, {"NAME", FieldType::String, 5}});
+    AddRow(table, {"7", "z"});
+    ASSERT_NE(name.Get(), nullptr);
+    EXPECT_EQ(name.Get(), &table.FieldByName("Name"));
+    EXPECT_EQ(name.Get()->AsString(), "z");
+    EXPECT_EQ(id.Get(), nullptr) << "the field is gone, and the reference says so";
+    table.Close();
+    EXPECT_EQ(name.Get(), nullptr);
+    EXPECT_EQ(TFieldRef().Get(), nullptr);
+}
+
+TEST_F(MemTableTest, FieldPositionOutOfRangeFailsWithTheTablesMessage) {
+    for (const int position : {-1, 2, 1000}) {
+        SCOPED_TRACE(position);
+        try {
+            table.Fields(position);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.what()), "mtTest: List index out of bounds (" + std::to_string(position) + ")");
+        }
+    }
+    EXPECT_EQ(table.Fields(1).FieldName(), "Name");
 }
 
 TEST_F(MemTableTest, LongTextsAndManyFieldsSurviveEditing) {

@@ -356,7 +356,7 @@ TEST_F(CsvReadRowsTest, FieldsNamedByNoTitleTakeTheirNewRowState) {
 
 TEST_F(CsvReadRowsTest, EveryRowIsPostedWithItsEvent) {
     int posts = 0;
-    table_.AfterPost = [&](TMemTable&) { ++posts; };
+    table_.AfterPost.Add([&](TMemTable&) { ++posts; });
     Load(table_, "\"Id\",\r\n\"1\",\r\n\"2\",\r\n\"3\",\r\n");
     EXPECT_EQ(posts, 3);
 }
