@@ -1,6 +1,8 @@
 // The sub-commands of kvrtool. Each takes the arguments after its own name and
 // returns the process exit status: 0 done, 1 failed (message on standard
-// error), 2 wrong arguments (usage on standard error).
+// error), 2 wrong arguments (usage on standard error). Each reports the
+// system's own failures itself; anything else, running out of memory above
+// all, leaves it as an exception that main reports with status 1.
 #pragma once
 
 #include <string>

@@ -1,9 +1,9 @@
 // kvrtool company: creates simulated QuickBooks company files, sends request
 // text through the session manager as the program does, lists a company's
 // contents and sets its stored fault plan.
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
-#include <iterator>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -39,10 +39,22 @@ int Usage() {
     return 2;
 }
 
+// Read in blocks: a large request read a character at a time takes seconds.
+std::string ReadStandardInput() {
+    std::string text;
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, got);
+    if (std::ferror(stdin)) {
+        throw EFileError(FormatMessage("Cannot read standard input. %s", {std::strerror(errno)}));
+    }
+    return text;
+}
+
 // Sends the request the way the program's exchanges do: the closing steps
 // run also after a failure, and a failure of theirs replaces an earlier one.
 int Request(const std::string& file) {
-    const std::string request{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    const std::string request = ReadStandardInput();
     const auto manager = CoQBSessionManager();
     std::string response;
     std::optional<EQBSessionError> failure;

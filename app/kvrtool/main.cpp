@@ -1,6 +1,10 @@
 // kvrtool: the command-line companion of KVRTime, for looking into table
 // files, qbXML texts and simulated QuickBooks companies.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "commands.h"
@@ -12,9 +16,7 @@ int Usage() {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     const kvr::tool::Args rest(argv + 2, argv + argc);
@@ -22,4 +24,36 @@ int main(int argc, char** argv) {
     if (command == "xml") return kvr::tool::RunXmlCommand(rest);
     if (command == "company") return kvr::tool::RunCompanyCommand(rest);
     return Usage();
+}
+
+// Output waits in stdio's buffer, so a full disk or a failing device may show
+// only when it is flushed; a command whose output was lost has failed.
+int AfterOutput(int status) {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    if (errno != 0) {
+        std::fprintf(stderr, "Cannot write to standard output. %s\n", std::strerror(errno));
+    } else {
+        std::fputs("Cannot write to standard output.\n", stderr);
+    }
+    return 1;
+}
+
+}  // namespace
+
+// The commands report the system's own failures themselves; whatever else
+// escapes them (running out of memory above all) still ends with a message
+// and status 1 rather than an abort.
+int main(int argc, char** argv) {
+    int status = 1;
+    try {
+        status = Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        std::fputs("Unknown failure\n", stderr);
+    }
+    return AfterOutput(status);
 }

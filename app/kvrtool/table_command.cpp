@@ -3,7 +3,6 @@
 //   kvrtool table load --from binary|csv FILE
 //   kvrtool table convert --from binary|csv --to binary|csv IN OUT
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "commands.h"
 #include "json_text.h"
 #include "support/codepage.h"
+#include "support/errors.h"
 #include "support/numtext.h"
 #include "tables/load_memory_table.h"
 #include "tables/memtable.h"
@@ -159,7 +159,7 @@ int RunTableCommand(const Args& args) {
             if (!from || !to) return Usage();
             return Convert(*from, *to, args[5], args[6]);
         }
-    } catch (const std::exception& e) {
+    } catch (const Exception& e) {
         return Failure(e.what());
     }
     return Usage();

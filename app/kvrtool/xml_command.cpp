@@ -2,12 +2,14 @@
 // indented form, the compact form, or the value at a path.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "commands.h"
 #include "support/errors.h"
 #include "support/file_io.h"
 #include "xml/xml_errors.h"
 #include "xml/xml_node.h"
+#include "xml/xml_writer.h"
 
 namespace kvr::tool {
 
@@ -18,7 +20,7 @@ int Usage() {
     return 2;
 }
 
-void PrintLine(const std::string& line) {
+void PrintLine(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
 }
@@ -37,7 +39,9 @@ int RunXmlCommand(const Args& args) {
         TxdataNode node;
         node.LoadXml(std::string_view(text));
         if (action == "format") {
-            for (const std::string& line : node.FormatXml()) PrintLine(line);
+            // Printed as they come: all lines of a deep text at once would
+            // need memory quadratic in its depth.
+            WriteIndentedXml(node, PrintLine);
         } else if (action == "compact") {
             PrintLine(node.XML());
         } else {

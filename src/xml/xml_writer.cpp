@@ -76,23 +76,22 @@ std::string WriteCompactXml(const TxdataNode& node, bool withOwnTags) {
 
 namespace {
 
-// The indented lines as they are written. Each line is put together in one
-// scratch buffer and copied into the list once, at its final size; strings
-// already in the list are written over, keeping their memory.
+// The indented lines as they are written, each put together in one scratch
+// buffer that is handed on whole.
 class IndentedText {
 public:
-    explicit IndentedText(std::vector<std::string>& lines) : lines_(lines) {}
+    explicit IndentedText(const std::function<void(std::string_view line)>& emit) : emit_(emit) {}
 
     void StartTagLine(const TxdataNode& element, std::size_t indent) {
         line_.assign(indent, ' ');
         AppendStartTag(line_, element);
-        Emit();
+        emit_(line_);
     }
 
     void EndTagLine(const TxdataNode& element, std::size_t indent) {
         line_.assign(indent, ' ');
         line_.append("</").append(element.Name()).push_back('>');
-        Emit();
+        emit_(line_);
     }
 
     // Text runs of one element up to its next child (or its end) make one
@@ -109,44 +108,28 @@ public:
     // A text line of blanks only is dropped.
     void CloseTextLine() {
         if (!textOpen_) return;
-        if (textVisible_) Emit();
+        if (textVisible_) emit_(line_);
         textOpen_ = false;
         textVisible_ = false;
     }
 
-    // Drops the lines of the list beyond those written.
-    void Finish() { lines_.resize(count_); }
-
 private:
-    std::vector<std::string>& lines_;
+    const std::function<void(std::string_view line)>& emit_;
     std::string line_;
-    std::size_t count_ = 0;
     bool textOpen_ = false;
     bool textVisible_ = false;
-
-    void Emit() {
-        if (count_ < lines_.size()) {
-            lines_[count_] = line_;
-        } else {
-            lines_.push_back(line_);
-        }
-        ++count_;
-    }
 };
 
 }  // namespace
 
-void WriteIndentedXml(const TxdataNode& node, std::vector<std::string>& lines) {
+void WriteIndentedXml(const TxdataNode& node, const std::function<void(std::string_view line)>& emit) {
     struct Level {
         Cursor cursor;
         std::size_t indent;
     };
-    IndentedText out(lines);
+    IndentedText out(emit);
     out.StartTagLine(node, 0);
-    if (IsEmptyElement(node)) {
-        out.Finish();
-        return;
-    }
+    if (IsEmptyElement(node)) return;
     std::vector<Level> open;
     open.push_back({Cursor{&node}, 0});
     while (!open.empty()) {
@@ -162,7 +145,21 @@ void WriteIndentedXml(const TxdataNode& node, std::vector<std::string>& lines) {
         out.EndTagLine(*level.cursor.node, level.indent);
         open.pop_back();
     }
-    out.Finish();
+}
+
+// Strings already in the list are written over, keeping their memory, so
+// formatting into the same list again needs little new memory.
+void WriteIndentedXml(const TxdataNode& node, std::vector<std::string>& lines) {
+    std::size_t count = 0;
+    WriteIndentedXml(node, [&](std::string_view line) {
+        if (count < lines.size()) {
+            lines[count].assign(line);
+        } else {
+            lines.emplace_back(line);
+        }
+        ++count;
+    });
+    lines.resize(count);
 }
 
 std::vector<std::string> WriteIndentedXml(const TxdataNode& node) {

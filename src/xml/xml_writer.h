@@ -2,7 +2,9 @@
 // and the indented form, one text line per start tag, text run and end tag.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xml/xml_node.h"
@@ -17,6 +19,11 @@ std::string WriteCompactXml(const TxdataNode& node, bool withOwnTags);
 // additionally escapes the apostrophe, is written untrimmed and indented two
 // blanks more than its tags; a run of blanks only gives no line.
 std::vector<std::string> WriteIndentedXml(const TxdataNode& node);
+
+// The same lines handed to emit one at a time, each valid only during the
+// call. A line of a node at depth d holds 2 d blanks, so the lines of a deep
+// tree together take memory quadratic in its depth; this form holds only one.
+void WriteIndentedXml(const TxdataNode& node, const std::function<void(std::string_view line)>& emit);
 
 // The same lines in place of those in lines; the strings already there are
 // reused, so formatting into the same list again needs little new memory.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "memory_limit.h"
 #include "test_support/run_process.h"
 #include "test_support/temp_dir.h"
 
@@ -125,6 +126,37 @@ TEST_F(CompanyCommand, FailuresPrintQuickBooksTextAndExitWithOne) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(Run("request " + Quoted(path), Request(query, "QBD CA9.0")).exitCode, 0);
+}
+
+// A request larger than the memory limit cannot be read whole.
+TEST_F(CompanyCommand, RunningOutOfMemoryExitsWithOneAndSaysSo) {
+    if (!kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+    const std::string path = Demo();
+    const std::string huge = WriteSparseFile(dir_, "huge.xml", std::uintmax_t{1} << 30);
+    const ProcessResult result =
+        RunProcess(WithMemoryLimit(kModestMemoryMiB, kTool + " company request " + Quoted(path) + " <" + Quoted(huge)));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Out of memory\n");
+}
+
+TEST_F(CompanyCommand, RequestThatCannotBeReadExitsWithOne) {
+    const std::string path = Demo();
+    const ProcessResult result =
+        RunProcess("( " + kTool + " company request " + Quoted(path) + " <" + Quoted(dir_.Path().string()) + " )");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Cannot read standard input. Is a directory\n");
+}
+
+TEST_F(CompanyCommand, OutputThatCannotBeWrittenExitsWithOne) {
+    const std::string file = Quoted(Demo());
+    for (const std::string& args : {"list " + file + " employees", "fault " + file + " show"}) {
+        SCOPED_TRACE(args);
+        const ProcessResult result = RunProcess("( " + kTool + " company " + args + " >/dev/full )");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "Cannot write to standard output. No space left on device\n");
+    }
 }
 
 TEST_F(CompanyCommand, CreateRefusesAnExistingFile) {

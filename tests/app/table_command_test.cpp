@@ -2,6 +2,7 @@
 // and the exit statuses and first error lines the tool promises.
 #include <gtest/gtest.h>
 
+#include "memory_limit.h"
 #include "tables/memtable.h"
 #include "tables/schemas.h"
 #include "test_support/run_process.h"
@@ -149,6 +150,23 @@ TEST_F(TableCommandTest, FailuresPrintTheSystemsMessage) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(FirstLine(result.err), c.firstLine);
     }
+}
+
+// A table file larger than the memory limit cannot be read whole.
+TEST_F(TableCommandTest, RunningOutOfMemoryExitsWithOneAndSaysSo) {
+    if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+    const std::string huge = "'" + test::WriteSparseFile(dir, "huge.bin", std::uintmax_t{1} << 30) + "'";
+    const auto result = RunProcess(test::WithMemoryLimit(test::kModestMemoryMiB, Tool("dump --from binary " + huge)));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Out of memory\n");
+}
+
+TEST_F(TableCommandTest, OutputThatCannotBeWrittenExitsWithOne) {
+    const std::string file = SaveSample(TableFormat::Binary, "sample.bin");
+    const auto result = RunProcess("( " + Tool("dump --from binary '" + file + "'") + " >/dev/full )");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "Cannot write to standard output. No space left on device\n");
 }
 
 TEST_F(TableCommandTest, WrongArgumentsExitWithStatusTwo) {

@@ -1,9 +1,11 @@
 // kvrtool xml: format, compact and value over a file, and its errors.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "memory_limit.h"
 #include "test_support/run_process.h"
 #include "test_support/temp_dir.h"
 
@@ -81,6 +83,49 @@ TEST_F(XmlCommandTest, WrongArgumentsAndMissingFiles) {
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("absent.xml"), std::string::npos);
+}
+
+// Each level's two lines are indented by twice its depth, so formatting the
+// whole text at once would need about 1.8 GB for these 30,000 levels; printed
+// line by line it fits in a modest limit. The output goes through wc -c.
+TEST_F(XmlCommandTest, ADeepTextFormatsWithinAModestMemoryLimit) {
+    if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+    constexpr int kDepth = 30000;
+    std::string text;
+    for (int i = 0; i < kDepth; ++i) text += "<a>";
+    for (int i = 0; i < kDepth; ++i) text += "</a>";
+    std::uint64_t expectedBytes = 2 * (kDepth - 1) + std::string("<a/>\n").size();
+    for (std::uint64_t level = 0; level + 1 < kDepth; ++level) {
+        expectedBytes += 2 * (2 * level + std::string("<a>\n").size()) + 1;
+    }
+    const std::string command =
+        "{ " + test::WithMemoryLimit(test::kModestMemoryMiB, Tool("format " + Write(text))) + "; echo \"exit $?\" >&2; }";
+    const auto result = RunProcess("( " + command + " | wc -c )");
+    EXPECT_EQ(result.err, "exit 0\n");
+    EXPECT_EQ(result.out, std::to_string(expectedBytes) + "\n");
+}
+
+// A file of zeros larger than the memory limit cannot be read whole.
+TEST_F(XmlCommandTest, RunningOutOfMemoryExitsWithOneAndSaysSo) {
+    if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "address space limits do not work under AddressSanitizer";
+    const std::string file = "'" + test::WriteSparseFile(dir, "huge.xml", std::uintmax_t{1} << 30) + "'";
+    for (const std::string& args : {"format " + file, "compact " + file, "value " + file + " a"}) {
+        SCOPED_TRACE(args);
+        const auto result = RunProcess(test::WithMemoryLimit(test::kModestMemoryMiB, Tool(args)));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "Out of memory\n");
+    }
+}
+
+TEST_F(XmlCommandTest, OutputThatCannotBeWrittenExitsWithOne) {
+    const std::string file = Write("<a>text</a>");
+    for (const std::string& args : {"format " + file, "compact " + file, "value " + file + " a"}) {
+        SCOPED_TRACE(args);
+        const auto result = RunProcess("( " + Tool(args) + " >/dev/full )");
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "Cannot write to standard output. No space left on device\n");
+    }
 }
 
 }  // namespace
