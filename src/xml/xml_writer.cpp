@@ -80,7 +80,7 @@ namespace {
 // buffer that is handed on whole.
 class IndentedText {
 public:
-    explicit IndentedText(const std::function<void(std::string_view line)>& emit) : emit_(emit) {}
+    explicit IndentedText(const IndentedLineSink& emit) : emit_(emit) {}
 
     void StartTagLine(const TxdataNode& element, std::size_t indent) {
         line_.assign(indent, ' ');
@@ -114,7 +114,7 @@ public:
     }
 
 private:
-    const std::function<void(std::string_view line)>& emit_;
+    const IndentedLineSink& emit_;
     std::string line_;
     bool textOpen_ = false;
     bool textVisible_ = false;
@@ -122,7 +122,7 @@ private:
 
 }  // namespace
 
-void WriteIndentedXml(const TxdataNode& node, const std::function<void(std::string_view line)>& emit) {
+void WriteIndentedXml(const TxdataNode& node, const IndentedLineSink& emit) {
     struct Level {
         Cursor cursor;
         std::size_t indent;

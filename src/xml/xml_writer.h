@@ -23,7 +23,8 @@ std::vector<std::string> WriteIndentedXml(const TxdataNode& node);
 // The same lines handed to emit one at a time, each valid only during the
 // call. A line of a node at depth d holds 2 d blanks, so the lines of a deep
 // tree together take memory quadratic in its depth; this form holds only one.
-void WriteIndentedXml(const TxdataNode& node, const std::function<void(std::string_view line)>& emit);
+using IndentedLineSink = std::function<void(std::string_view line)>;
+void WriteIndentedXml(const TxdataNode& node, const IndentedLineSink& emit);
 
 // The same lines in place of those in lines; the strings already there are
 // reused, so formatting into the same list again needs little new memory.

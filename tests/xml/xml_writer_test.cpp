@@ -8,6 +8,7 @@
 
 #include "support/datetime.h"
 #include "xml/xml_node.h"
+#include "xml/xml_writer.h"
 #include "xml_test_util.h"
 
 namespace kvr {
@@ -46,6 +47,14 @@ TEST(XmlWriterTest, TheEmployeeQueryGivesItsNineLines) {
     EXPECT_EQ(request->XML(),
               "<QBXML><QBXMLMsgsRq onError=\"stopOnError\"><EmployeeQueryRq requestID=\"1\">"
               "<MaxReturned>9999</MaxReturned></EmployeeQueryRq></QBXMLMsgsRq></QBXML>");
+}
+
+TEST(XmlWriterTest, LinesHandedOnOneAtATimeAreTheListsLines) {
+    const auto response = ReadNode(test::EmployeeResponse());
+    std::vector<std::string> handed;
+    WriteIndentedXml(*response, [&](std::string_view line) { handed.emplace_back(line); });
+    EXPECT_EQ(handed, response->FormatXml());
+    EXPECT_EQ(handed.size(), 25u);
 }
 
 TEST(XmlWriterTest, TheThirdLineOfAPostingResponseHoldsItsStatus) {
