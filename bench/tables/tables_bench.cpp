@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ratio_reporter.h"
 #include "tables/memtable.h"
 #include "tables/schemas.h"
 
@@ -401,20 +402,6 @@ PAIR(GotoKeyString);
 PAIR(GotoKeyInteger);
 PAIR(SortOnOneField);
 
-// Collects each benchmark's time per iteration for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 void PrintMemory() {
     const std::string& file = TheData().payrollBinary;
     const std::size_t before = gLiveBytes;
@@ -439,7 +426,7 @@ void PrintMemory() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     TheData();
-    RatioReporter reporter;
+    kvr::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratio ours / SQLite (goal at or below 0.5):\n");
     for (const auto& [name, ours] : reporter.times) {

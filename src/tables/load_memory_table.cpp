@@ -34,6 +34,7 @@ void ReadIntoScratch(const std::string& fileName, TMemTable& scratch, std::optio
 
 void CopyRows(TMemTable& scratch, TMemTable& target, const TableLoader& loader) {
     const TU_Table::FieldPairs fields = TU_Table::PairFields(target, scratch);
+    int failed = 0;
     for (scratch.First(); !scratch.Eof(); scratch.Next()) {
         try {
             target.Append();
@@ -41,8 +42,15 @@ void CopyRows(TMemTable& scratch, TMemTable& target, const TableLoader& loader) 
             target.Post();
         } catch (const std::exception& e) {
             target.Cancel();
-            Show(loader, std::string("LoadMemoryTable: ") + e.what());
+            if (loader.rowMessageLimit == 0 || failed < loader.rowMessageLimit) {
+                Show(loader, std::string("LoadMemoryTable: ") + e.what());
+            }
+            ++failed;
         }
+    }
+    if (loader.rowMessageLimit > 0 && failed > loader.rowMessageLimit) {
+        Show(loader, "LoadMemoryTable: " + std::to_string(failed - loader.rowMessageLimit) +
+                         " more rows could not be stored either.");
     }
 }
 

@@ -19,6 +19,10 @@ struct TableLoader {
     std::function<void(const std::string&)> showMessage;
     // Lets the user interface process pending events (once per load).
     std::function<void()> processEvents;
+    // At most this many per-row messages per load (0: no limit); the rows
+    // beyond are counted and told in one message at the end of the load, so
+    // that a file with thousands of bad rows does not bury the operator.
+    int rowMessageLimit = 0;
 };
 
 // Loads fileName into target through loader.scratch, read with the scratch

@@ -193,6 +193,23 @@ TEST_F(LoadMemoryTableTest, EachLoadStartsFromAScratchTableWithoutDefinitions) {
     EXPECT_EQ(test::Column(list, "Name"), (std::vector<std::string>{"x", "y"}));
 }
 
+TEST_F(LoadMemoryTableTest, RowMessagesBeyondTheLimitAreCountedInOne) {
+    // Null and 0 are different keys in the file but both become 0 in the target.
+    test::DefineTable(source, {{"Id", FieldType::Integer}, {"Code", FieldType::Integer}}, {{"U", "Id;Code", ixUnique}});
+    for (int i = 0; i < 25; ++i) {
+        AddRow(source, {"<null>", std::to_string(i)});
+        AddRow(source, {"0", std::to_string(i)});
+    }
+    const std::string path = Save(source, "dups.bin");
+    TMemTable target("mtTarget");
+    ASSERT_TRUE(LoadMemoryTable(path, target,
+                                TableLoader{scratch, util, [&](const std::string& m) { messages.push_back(m); }, {}, 10}));
+    ASSERT_EQ(messages.size(), 11u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(messages[i], "LoadMemoryTable: Duplicate index value. Operation aborted.");
+    EXPECT_EQ(messages.back(), "LoadMemoryTable: 15 more rows could not be stored either.");
+    EXPECT_EQ(target.RecordCount(), 25);
+}
+
 // An index definition naming a field the table lacks, in a file without field
 // definitions, fails the load and leaves the table's indexes usable.
 TEST_F(LoadMemoryTableTest, IndexOnAMissingFieldFailsTheLoadCleanly) {
