@@ -7,6 +7,7 @@
 #include "quickbooks/qb_error.h"
 #include "quickbooks/sim/request_schema.h"
 #include "support/codepage.h"
+#include "support/trim.h"
 
 namespace kvr::qbsim {
 
@@ -16,15 +17,9 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // Takes the next quoted literal of text ('...' or "..."), or fails.
 std::string_view TakeQuoted(std::string_view& text) {
-    text = Trim(text);
+    text = Trim(text, IsSpace);
     if (text.empty() || (text[0] != '\'' && text[0] != '"')) ParseError();
     const std::size_t end = text.find(text[0], 1);
     if (end == std::string_view::npos) ParseError();
@@ -34,7 +29,7 @@ std::string_view TakeQuoted(std::string_view& text) {
 }
 
 bool TakeWord(std::string_view& text, std::string_view word) {
-    text = Trim(text);
+    text = Trim(text, IsSpace);
     if (text.substr(0, word.size()) != word || text.size() == word.size() || !IsSpace(text[word.size()]))
         return false;
     text.remove_prefix(word.size());
@@ -47,7 +42,7 @@ std::string DoctypeVersion(std::string_view value) {
     if (!TakeWord(value, "QBXML") || !TakeWord(value, "PUBLIC")) ParseError();
     const std::string_view publicID = TakeQuoted(value);
     TakeQuoted(value);
-    if (!Trim(value).empty()) ParseError();
+    if (!Trim(value, IsSpace).empty()) ParseError();
     constexpr std::string_view kPrefix = "-//INTUIT//DTD QBXML QBD ";
     constexpr std::string_view kSuffix = "//EN";
     if (publicID.size() <= kPrefix.size() + kSuffix.size() || publicID.substr(0, kPrefix.size()) != kPrefix ||
@@ -58,13 +53,13 @@ std::string DoctypeVersion(std::string_view value) {
 
 // The version a processing instruction names: <?qbxml version="13.0"?>.
 std::string InstructionVersion(std::string_view value) {
-    value = Trim(value);
+    value = Trim(value, IsSpace);
     if (value.substr(0, 7) != "version") ParseError();
-    value = Trim(value.substr(7));
+    value = Trim(value.substr(7), IsSpace);
     if (value.empty() || value[0] != '=') ParseError();
     value.remove_prefix(1);
     const std::string_view version = TakeQuoted(value);
-    if (!Trim(value).empty()) ParseError();
+    if (!Trim(value, IsSpace).empty()) ParseError();
     return std::string(version);
 }
 
@@ -97,7 +92,10 @@ OnError ReadOnError(pugi::xml_node messages) {
 std::unique_ptr<MessageSet> ParseMessageSet(std::string_view text, Edition edition) {
     if (!IsUtf8(text)) ParseError();
     auto set = std::make_unique<MessageSet>();
-    const unsigned options = pugi::parse_default | pugi::parse_pi | pugi::parse_doctype | pugi::parse_declaration;
+    // QuickBooks ignores the white space around a value: programs send their
+    // requests indented, each value on a line of its own between its tags.
+    const unsigned options = pugi::parse_default | pugi::parse_pi | pugi::parse_doctype | pugi::parse_declaration |
+                             pugi::parse_trim_pcdata;
     if (!set->document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8)) ParseError();
 
     std::string version;
