@@ -1,0 +1,48 @@
+// The qbXML request envelope.
+#include "quickbooks/exchange/qb_envelope.h"
+
+namespace kvr {
+
+namespace {
+
+// The older document type form of the version line: QuickBooks still takes
+// it, and the Canadian edition is told apart by the "CA" of its version.
+constexpr std::string_view kUSPublicID = "-//INTUIT//DTD QBXML QBD 9.0//EN";
+constexpr std::string_view kCAPublicID = "-//INTUIT//DTD QBXML QBD CA9.0//EN";
+constexpr std::string_view kSystemID = "http://developer.intuit.com";
+
+}  // namespace
+
+bool IsUSEdition(std::string_view qbEdition) { return qbEdition == "0"; }
+
+std::string QBXMLDoctype(bool usEdition) {
+    return "<!DOCTYPE QBXML PUBLIC '" + std::string(usEdition ? kUSPublicID : kCAPublicID) + "' '" +
+           std::string(kSystemID) + "'>";
+}
+
+void AddQBXMLHeader(std::vector<std::string>& lines, bool usEdition) {
+    lines.insert(lines.begin(), {std::string(kQBXMLDeclaration), QBXMLDoctype(usEdition)});
+}
+
+std::unique_ptr<TxdataNode> NewQBXMLMessageSet(std::string_view onError) {
+    auto messageSet = std::make_unique<TxdataNode>("QBXMLMsgsRq");
+    messageSet->SetValue("onError", onError, true);
+    return messageSet;
+}
+
+std::unique_ptr<TxdataNode> WrapQBXMLRequest(std::unique_ptr<TxdataNode> messageSet) {
+    auto root = std::make_unique<TxdataNode>("QBXML");
+    root->AddChild(std::move(messageSet));
+    return root;
+}
+
+std::unique_ptr<TxdataNode> BuildListQueryRequest(std::string_view requestName) {
+    auto messageSet = NewQBXMLMessageSet("stopOnError");
+    const std::string request(requestName);
+    messageSet->SetValue(request, "", false);
+    messageSet->SetValue(request + "/requestID", "1", true);
+    messageSet->SetValue(request + "/MaxReturned", "9999", false);
+    return WrapQBXMLRequest(std::move(messageSet));
+}
+
+}  // namespace kvr
