@@ -46,9 +46,11 @@ std::string ReadQBCompany(const TIniFile* ini);
 // Sends the lines of memResults as one request and hands every record of
 // the response that kind names to readRecord, in document order. With no
 // company file configured it shows kCompanyFileNotSetup and calls nothing.
-// The session is ended and the connection closed also after a failure of
-// the calls before; an error of those closing calls is raised in place of
-// any earlier one. Every error reaches the caller, after the closing calls.
+// The session manager is asked for next, so the error of its creation comes
+// before any status text. The session is ended and the connection closed
+// also after a failure of the calls before; an error of those closing calls
+// is raised in place of any earlier one. Every error reaches the caller,
+// after the closing calls; memParse changes only when the response reads.
 // An unknown kind hands no record.
 void ProcessQBRequest(const QBExchange& exchange, int kind, const TxdataNodeAction& readRecord);
 
