@@ -7,6 +7,7 @@
 
 #include "support/errors.h"
 #include "support/numtext.h"
+#include "support/trim.h"
 
 namespace kvr {
 
@@ -158,7 +159,7 @@ std::string FormatDateTime(TDateTime value) {
 }
 
 bool TryParseDate(std::string_view text, TDateTime& result) {
-    text = TrimBlanks(text);
+    text = Trim(text, IsBlankOrTab);
     std::size_t pos = 0, digits = 0;
     int day = 0, month = 0, year = 0;
     if (!ReadNumber(text, pos, 2, day, digits) || pos >= text.size() || text[pos++] != '/') return false;
@@ -171,13 +172,13 @@ bool TryParseDate(std::string_view text, TDateTime& result) {
 }
 
 bool TryParseTime(std::string_view text, TDateTime& result) {
-    text = TrimBlanks(text);
+    text = Trim(text, IsBlankOrTab);
     int marker = 0;  // 0 none, 1 AM, 2 PM
     if (text.size() >= 2) {
         const std::string_view tail = text.substr(text.size() - 2);
         if (EqualsIgnoringCase(tail, "AM")) marker = 1;
         if (EqualsIgnoringCase(tail, "PM")) marker = 2;
-        if (marker != 0) text = TrimBlanks(text.substr(0, text.size() - 2));
+        if (marker != 0) text = Trim(text.substr(0, text.size() - 2), IsBlankOrTab);
     }
     std::size_t pos = 0, digits = 0;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -199,7 +200,7 @@ bool TryParseTime(std::string_view text, TDateTime& result) {
 }
 
 bool TryParseDateTime(std::string_view text, TDateTime& result) {
-    text = TrimBlanks(text);
+    text = Trim(text, IsBlankOrTab);
     if (text.find('/') == std::string_view::npos) return TryParseTime(text, result);
     const std::size_t blank = text.find_first_of(" \t");
     TDateTime date = 0, time = 0;

@@ -9,6 +9,7 @@
 #include "support/errors.h"
 #include "support/file_io.h"
 #include "support/numtext.h"
+#include "support/trim.h"
 
 namespace kvr {
 
@@ -35,15 +36,15 @@ struct KeyPlace {
 // Blank lines and comments are Remark; a "[" line without "]" and a line
 // without "=" are Other, kept but never read.
 IniLine ParseLine(std::string_view line) {
-    const std::string_view text = TrimBlanks(line);
+    const std::string_view text = Trim(line, IsBlankOrTab);
     if (text.empty() || text.front() == ';') return {LineKind::Remark, {}, 0};
     if (text.front() == '[') {
         const std::size_t close = text.find(']');
-        if (close != std::string_view::npos) return {LineKind::Section, TrimBlanks(text.substr(1, close - 1)), 0};
+        if (close != std::string_view::npos) return {LineKind::Section, Trim(text.substr(1, close - 1), IsBlankOrTab), 0};
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return {};
-    const std::string_view name = TrimBlanks(line.substr(0, equals));
+    const std::string_view name = Trim(line.substr(0, equals), IsBlankOrTab);
     if (name.empty()) return {};
     std::size_t valueStart = equals + 1;
     while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t')) ++valueStart;
@@ -71,7 +72,7 @@ KeyPlace Locate(const std::vector<std::string>& lines, std::string_view section,
 }
 
 std::string ValueOf(std::string_view line) {
-    std::string_view value = TrimBlanks(line.substr(ParseLine(line).valueStart));
+    std::string_view value = Trim(line.substr(ParseLine(line).valueStart), IsBlankOrTab);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
@@ -120,7 +121,7 @@ void SetValue(std::vector<std::string>& lines, std::string_view section, std::st
     } else if (place.insertBefore != kNone) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.insertBefore), newEntry);
     } else {
-        if (!lines.empty() && !TrimBlanks(lines.back()).empty()) lines.emplace_back();
+        if (!lines.empty() && !Trim(lines.back(), IsBlankOrTab).empty()) lines.emplace_back();
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(newEntry);
     }

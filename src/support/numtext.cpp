@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "support/trim.h"
+
 namespace kvr {
 
 namespace {
@@ -35,51 +37,60 @@ bool IsDecimalNumber(std::string_view text) {
     return i == text.size();
 }
 
-// True iff the decimal number (already checked by IsDecimalNumber) is nearer
-// zero than 1, so an out-of-range result is an underflow rather than an overflow.
-bool IsBelowOne(std::string_view text) {
+// A decimal number (already checked by IsDecimalNumber) as its significant
+// digits, without leading or trailing zeros, and the power of ten that puts
+// the decimal point before the first of them: the value is
+// 0.digits x 10^exponent. Zero has no digits.
+struct DecimalParts {
+    bool negative = false;
+    std::string digits;
+    long long exponent = 0;
+};
+
+DecimalParts SplitDecimal(std::string_view text) {
+    // Exponents beyond this decide nothing, and stopping here keeps the sum from overflowing.
+    constexpr long long kExponentCap = 1'000'000;
+    DecimalParts parts;
     std::size_t i = 0;
-    if (text[i] == '+' || text[i] == '-') ++i;
-    // Decimal position of the first non-zero digit relative to the point.
-    long long lead = 0;
-    bool seenNonZero = false, afterPoint = false;
+    if (text[i] == '+' || text[i] == '-') parts.negative = text[i++] == '-';
+    long long pointAt = 0;
+    bool afterPoint = false;
     for (; i < text.size() && (IsDigit(text[i]) || text[i] == '.'); ++i) {
         if (text[i] == '.') {
             afterPoint = true;
-            continue;
-        }
-        if (!seenNonZero) {
-            if (text[i] != '0') {
-                seenNonZero = true;
-                if (afterPoint) --lead;
-            } else if (afterPoint) {
-                --lead;
-            }
-        } else if (!afterPoint) {
-            ++lead;
+        } else if (parts.digits.empty() && text[i] == '0') {
+            if (afterPoint) --pointAt;
+        } else {
+            parts.digits += text[i];
+            if (!afterPoint) ++pointAt;
         }
     }
-    if (!seenNonZero) return true;
+    while (!parts.digits.empty() && parts.digits.back() == '0') parts.digits.pop_back();
     long long exponent = 0;
     if (i < text.size()) {
         ++i;  // the 'e'
         bool negative = false;
         if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
         for (; i < text.size(); ++i) {
-            if (exponent < 1000000) exponent = exponent * 10 + (text[i] - '0');
+            if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
         }
         if (negative) exponent = -exponent;
     }
-    return lead + exponent < 0;
+    parts.exponent = pointAt + exponent;
+    return parts;
+}
+
+// FloatToStr rounds the largest double, 1.7976931348623157E308, up to this
+// text, 0.179769313486232 x 10^309, which lies beyond it.
+constexpr std::string_view kLargestDoubleDigits = "179769313486232";
+constexpr long long kLargestDoubleExponent = 309;
+
+bool IsAtMostLargestDoubleText(const DecimalParts& parts) {
+    return parts.exponent < kLargestDoubleExponent ||
+           (parts.exponent == kLargestDoubleExponent && parts.digits <= kLargestDoubleDigits);
 }
 
 }  // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 bool TryParseInt64(std::string_view text, std::int64_t& result) {
     std::size_t i = 0;
@@ -108,23 +119,75 @@ bool TryParseInt32(std::string_view text, std::int32_t& result) {
 }
 
 bool TryParseFloat(std::string_view text, double& result) {
-    text = TrimBlanks(text);
+    text = Trim(text, IsBlankOrTab);
     if (!IsDecimalNumber(text)) return false;
-    const bool negative = text.front() == '-';
     std::string_view digits = text;
     if (digits.front() == '+') digits.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value,
                                            std::chars_format::general);
     if (ec == std::errc::result_out_of_range) {
-        // Too small to hold is zero; too large to hold is refused.
-        if (!IsBelowOne(text)) return false;
-        result = negative ? -0.0 : 0.0;
+        const DecimalParts parts = SplitDecimal(text);
+        const bool underflow = parts.digits.empty() || parts.exponent <= 0;
+        if (underflow) {
+            result = parts.negative ? -0.0 : 0.0;
+            return true;
+        }
+        if (!IsAtMostLargestDoubleText(parts)) return false;
+        const double largest = std::numeric_limits<double>::max();
+        result = parts.negative ? -largest : largest;
         return true;
     }
     if (ec != std::errc{} || end != digits.data() + digits.size()) return false;
     result = value;
     return true;
+}
+
+bool TryParseCurrency(std::string_view text, std::int64_t& tenThousandths) {
+    constexpr long long kDecimals = 4;  // of kCurrencyScale
+    constexpr long long kMostDigits = 19;  // of a 64-bit count
+    text = Trim(text, IsBlankOrTab);
+    if (!IsDecimalNumber(text)) return false;
+    const DecimalParts parts = SplitDecimal(text);
+    // The digits of the count before its decimal point.
+    const long long whole = parts.exponent + kDecimals;
+    if (parts.digits.empty() || whole < 0) {
+        tenThousandths = 0;
+        return true;
+    }
+    if (whole > kMostDigits) return false;
+    const std::uint64_t limit =
+        parts.negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const auto count = static_cast<std::size_t>(whole);
+    std::uint64_t magnitude = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t digit = i < parts.digits.size() ? static_cast<std::uint64_t>(parts.digits[i] - '0') : 0;
+        if (magnitude > (limit - digit) / 10) return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (count < parts.digits.size()) {
+        // The digits have no trailing zeros, so any after the first dropped one make it more than a tie.
+        const char dropped = parts.digits[count];
+        const bool beyondTie = parts.digits.size() > count + 1;
+        if (dropped > '5' || (dropped == '5' && (beyondTie || (magnitude & 1) != 0))) {
+            if (magnitude == limit) return false;
+            ++magnitude;
+        }
+    }
+    tenThousandths = parts.negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+}
+
+std::string CurrencyToStr(std::int64_t tenThousandths) {
+    const bool negative = tenThousandths < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(tenThousandths) : static_cast<std::uint64_t>(tenThousandths);
+    const auto scale = static_cast<std::uint64_t>(kCurrencyScale);
+    std::string text = (negative ? "-" : "") + std::to_string(magnitude / scale);
+    std::string decimals = std::to_string(magnitude % scale + scale).substr(1);
+    while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+    if (!decimals.empty()) text += '.' + decimals;
+    return text;
 }
 
 std::string FloatToStr(double value) {

@@ -9,19 +9,30 @@
 
 namespace kvr {
 
-// The text without the blanks and tabs at either end, which the readers of
-// numbers, dates and times allow around a value.
-std::string_view TrimBlanks(std::string_view text);
-
 // Decimal digits with an optional leading "+" or "-"; nothing else, not even
 // blanks. False on overflow of the result type.
 bool TryParseInt64(std::string_view text, std::int64_t& result);
 bool TryParseInt32(std::string_view text, std::int32_t& result);
 
 // A decimal number with "." as separator and an optional exponent ("1.5",
-// "-2", ".5", "3E-7"); blanks around it are allowed. False for anything else,
-// including "inf" and "nan".
+// "-2", ".5", "3E-7"); blanks and tabs around it are allowed. False for
+// anything else, including "inf" and "nan", and for a number beyond the
+// largest double, except that the text FloatToStr gives the largest double
+// ("1.79769313486232E308", rounded up past it) reads back as that double.
+// A number too near zero to hold reads as zero.
 bool TryParseFloat(std::string_view text, double& result);
+
+// Currency amounts are held as a signed 64-bit count of ten-thousandths.
+inline constexpr std::int64_t kCurrencyScale = 10000;
+
+// A decimal number in the form TryParseFloat takes, converted exactly to
+// ten-thousandths: further decimals are rounded, a tie to the even
+// neighbour. False when the amount is beyond a 64-bit count.
+bool TryParseCurrency(std::string_view text, std::int64_t& tenThousandths);
+
+// An amount in ten-thousandths as exact decimal text without trailing zeros
+// ("12.3456", "-0.5", "7").
+std::string CurrencyToStr(std::int64_t tenThousandths);
 
 // The number with up to 15 significant digits and no trailing zeros, "." as
 // separator, no thousands separator: fixed-point when it has at most 15

@@ -6,6 +6,7 @@
 #include "support/collation.h"
 #include "support/errors.h"
 #include "support/file_io.h"
+#include "support/trim.h"
 #include "tables/table_formats.h"
 
 namespace kvr {
@@ -18,13 +19,6 @@ std::string FoldedName(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) c = FoldCase(c);
     return folded;
-}
-
-std::string Trimmed(std::string_view text) {
-    const auto begin = text.find_first_not_of(' ');
-    if (begin == std::string_view::npos) return {};
-    const auto end = text.find_last_not_of(' ');
-    return std::string(text.substr(begin, end - begin + 1));
 }
 
 }  // namespace
@@ -76,7 +70,7 @@ std::unique_ptr<RowIndex> TMemTable::MakeIndex(const std::string& name, std::str
     std::size_t start = 0;
     while (start <= fieldNames.size()) {
         const std::size_t end = std::min(fieldNames.find(';', start), fieldNames.size());
-        const std::string fieldName = Trimmed(fieldNames.substr(start, end - start));
+        const std::string fieldName(Trim(fieldNames.substr(start, end - start), IsBlankChar));
         if (!fieldName.empty()) {
             const TField& field = FieldByName(fieldName);
             keys.push_back({field.Index(), (options & ixDescending) != 0, (options & ixCaseInsensitive) != 0});
@@ -856,7 +850,7 @@ void TMemTable::CancelRange() {
 void TMemTable::SortOn(std::string_view fieldNames, TIndexOptions options) {
     CheckActive();
     StorePending();
-    if (Trimmed(fieldNames).empty()) return ActivateIndex(rowOrder_.get());
+    if (Trim(fieldNames, IsBlankChar).empty()) return ActivateIndex(rowOrder_.get());
     auto index = MakeIndex(std::string(), fieldNames, options & ~ixUnique);
     index->Rebuild(Store(), rows_.size());
     const RowId previous = current_;

@@ -20,7 +20,7 @@ std::string_view AttributeEntryName(std::string_view entry) { return entry.subst
 std::string_view AttributeEntryValue(std::string_view entry) {
     const std::size_t equals = entry.find('=');
     if (equals == std::string_view::npos) return {};
-    return WithoutEnclosingQuotes(TrimXmlBlanks(entry.substr(equals + 1)));
+    return WithoutEnclosingQuotes(Trim(entry.substr(equals + 1), IsXmlBlank));
 }
 
 std::string DecodedAttributeValue(std::string_view entry) {

@@ -56,7 +56,7 @@ TDateTime ParseSlashed(std::string_view text) {
         return 0;
     }
     if (blank != std::string_view::npos) {
-        const std::string_view time = TrimXmlBlanks(text.substr(blank + 1));
+        const std::string_view time = Trim(text.substr(blank + 1), IsXmlBlank);
         if (!time.empty()) ReadTime(time, parts);
     }
     return EncodeDateTime(parts);

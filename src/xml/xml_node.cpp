@@ -83,12 +83,12 @@ void TxdataNode::AssignText(std::string text, TxdataType type) {
     FType = type;
 }
 
-std::string TxdataNode::AsString() const { return std::string(TrimXmlBlanks(FValue)); }
+std::string TxdataNode::AsString() const { return std::string(Trim(FValue, IsXmlBlank)); }
 
 void TxdataNode::SetAsString(std::string_view AValue) { AssignText(std::string(AValue), xtString); }
 
 std::int32_t TxdataNode::AsInteger() const {
-    const std::string_view text = TrimXmlBlanks(FValue);
+    const std::string_view text = Trim(FValue, IsXmlBlank);
     std::int32_t value = 0;
     if (!TryParseInt32(text, value)) RaiseNotAnInteger(text);
     return value;

@@ -46,7 +46,7 @@ void SplitLastStep(std::string_view path, std::string_view& parentPath, std::str
 
 std::int32_t ReadStepNumber(std::string_view text) {
     std::int32_t n = 0;
-    if (!TryParseInt32(TrimXmlBlanks(text), n)) RaiseNotAnInteger(text);
+    if (!TryParseInt32(Trim(text, IsXmlBlank), n)) RaiseNotAnInteger(text);
     return n;
 }
 
@@ -58,14 +58,14 @@ struct Predicate {
 
     explicit Predicate(std::string_view step) {
         const std::size_t bracket = step.find('[');
-        name = TrimXmlBlanks(step.substr(0, bracket));
-        std::string_view rest = TrimXmlBlanks(step.substr(bracket + 1));
+        name = Trim(step.substr(0, bracket), IsXmlBlank);
+        std::string_view rest = Trim(step.substr(bracket + 1), IsXmlBlank);
         if (!rest.empty() && rest.back() == ']') rest.remove_suffix(1);
-        rest = TrimXmlBlanks(rest);
+        rest = Trim(rest, IsXmlBlank);
         const std::size_t equals = rest.find('=');
-        attribute = TrimXmlBlanks(rest.substr(0, equals));
+        attribute = Trim(rest.substr(0, equals), IsXmlBlank);
         if (!attribute.empty() && attribute.front() == '@') attribute.remove_prefix(1);
-        value = equals == std::string_view::npos ? std::string_view() : WithoutEnclosingQuotes(TrimXmlBlanks(rest.substr(equals + 1)));
+        value = equals == std::string_view::npos ? std::string_view() : WithoutEnclosingQuotes(Trim(rest.substr(equals + 1), IsXmlBlank));
     }
 
     // An absent attribute reads as empty, so an empty value also matches
@@ -81,7 +81,7 @@ struct Predicate {
 }  // namespace
 
 TxdataNode* TxdataNode::ChildByName(std::string_view Step) const {
-    const std::string_view step = TrimXmlBlanks(Step);
+    const std::string_view step = Trim(Step, IsXmlBlank);
     const std::size_t colon = step.find(':');
     if (colon == std::string_view::npos) {
         for (const auto& child : List) {

@@ -4,14 +4,6 @@
 
 namespace kvr {
 
-std::string_view TrimXmlBlanks(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && IsXmlBlank(text[first])) ++first;
-    while (last > first && IsXmlBlank(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
-
 std::string_view WithoutEnclosingQuotes(std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
     return text;

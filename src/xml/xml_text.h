@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/trim.h"
+
 namespace kvr {
 
 // Every byte at or below the space character, control characters included.
@@ -13,8 +15,6 @@ namespace kvr {
 inline bool IsXmlBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string_view TrimXmlBlanks(std::string_view text);
 
 // The text without one pair of enclosing double quotes, when it has them.
 std::string_view WithoutEnclosingQuotes(std::string_view text);

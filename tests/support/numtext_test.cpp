@@ -92,6 +92,101 @@ TEST(NumText, RefusedFloats) {
                                    TryParseFloat);
 }
 
+// The text FloatToStr gives the largest doubles rounds up past them; it
+// still reads back, as the largest double, and nothing further out does.
+TEST(NumText, TheLargestDoubleReadsBackFromItsFifteenDigits) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        double value;
+    };
+    const double max = std::numeric_limits<double>::max();
+    const Case cases[] = {
+        {"1.79769313486232E308", true, max},
+        {"-1.79769313486232E308", true, -max},
+        {"17976931348623.2E295", true, max},
+        {"0.00179769313486232e311", true, max},
+        {"1.7976931348623200E308", true, max},
+        {"1.79769313486232000001E308", false, 0},
+        {"1.79769313486233E308", false, 0},
+        {"1.8E308", false, 0},
+        {"1E309", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 99;
+        EXPECT_EQ(TryParseFloat(c.text, value), c.accepted);
+        EXPECT_EQ(value, c.accepted ? c.value : 99);
+    }
+}
+
+TEST(NumText, AcceptedCurrencies) {
+    struct Case {
+        const char* text;
+        std::int64_t tenThousandths;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"-0", 0},
+        {"12.3456", 123456},
+        {"-0.0005", -5},
+        {"+7", 70000},
+        {".5", 5000},
+        {"5.", 50000},
+        {"  2\t", 20000},
+        {"922337203685477.5807", std::numeric_limits<std::int64_t>::max()},
+        {"-922337203685477.5808", std::numeric_limits<std::int64_t>::min()},
+        {"000922337203685477.58070000", std::numeric_limits<std::int64_t>::max()},
+        {"922337203685477.58074999", std::numeric_limits<std::int64_t>::max()},
+        {"1.23456789", 12346},
+        {"0.00015", 2},   // ties go to the even neighbour
+        {"0.00025", 2},
+        {"-0.00025", -2},
+        {"0.000250001", 3},
+        {"0.00004999", 0},
+        {"1E-400", 0},
+        {"1.5E3", 15000000},
+        {"15E-5", 2},
+        {"9.22337203685477E14", 9223372036854770000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::int64_t value = 99;
+        ASSERT_TRUE(TryParseCurrency(c.text, value));
+        EXPECT_EQ(value, c.tenThousandths);
+    }
+}
+
+TEST(NumText, RefusedCurrencies) {
+    test::ExpectAllRefused<std::int64_t>({"", " ", ".", "-", "1,5", "1.5.2", "inf", "nan", "0x10", "1e",
+                                          "922337203685477.5808", "922337203685477.58075", "-922337203685477.5809",
+                                          "1E15", "1E300", "1E1000000000000"},
+                                         TryParseCurrency);
+}
+
+TEST(NumText, CurrencyToStr) {
+    struct Case {
+        std::int64_t tenThousandths;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {123456, "12.3456"},
+        {-5, "-0.0005"},
+        {120000, "12"},
+        {-1234500, "-123.45"},
+        {std::numeric_limits<std::int64_t>::max(), "922337203685477.5807"},
+        {std::numeric_limits<std::int64_t>::min(), "-922337203685477.5808"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CurrencyToStr(c.tenThousandths), c.text);
+        std::int64_t back = 0;
+        ASSERT_TRUE(TryParseCurrency(CurrencyToStr(c.tenThousandths), back));
+        EXPECT_EQ(back, c.tenThousandths);
+    }
+}
+
 TEST(NumText, FloatToStr) {
     struct Case {
         double value;
@@ -137,7 +232,9 @@ TEST(NumText, FloatToStr) {
 }
 
 TEST(NumText, FloatToStrReadsBackWithinFifteenDigits) {
-    const double samples[] = {12.3456, -0.000123, 98765.4321, 1.5e-7, 6.02214076e23, 42};
+    const double samples[] = {12.3456, -0.000123, 98765.4321, 1.5e-7, 6.02214076e23, 42,
+                              std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::denorm_min()};
     for (double v : samples) {
         SCOPED_TRACE(v);
         double back = 0;
