@@ -127,28 +127,133 @@ constexpr Bytes FromInt64(std::int64_t value) {
     return Pack({negative, static_cast<std::uint16_t>(63 - shift + kBias), magnitude << shift});
 }
 
-// The value rounded to the nearest integer (ties to even); false when it is
-// not finite or does not fit in 64 bits.
-constexpr bool ToInt64(const Bytes& bytes, std::int64_t& result) {
+// The quotient as the nearest extended float (ties to even); denominator
+// must not be 0. Currency amounts are written this way from their count of
+// ten-thousandths, so that ToInt64Scaled gives the count back exactly.
+constexpr Bytes FromQuotient(std::int64_t numerator, std::uint32_t denominator) {
+    using namespace detail;
+    if (numerator == 0) return Pack({false, 0, 0});
+    const bool negative = numerator < 0;
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(numerator) : static_cast<std::uint64_t>(numerator);
+    // Long division one quotient bit at a time, from the numerator's top bit
+    // on into the fraction, until the 64 bits of the significand and the
+    // rounding bit are known. The first 1 bit comes by weight -32, and the
+    // rounding bit is 64 weights below it, so every numerator bit has been
+    // taken by then.
+    std::uint64_t remainder = 0;
+    std::uint64_t significand = 0;
+    int taken = 0;
+    int leading = 0;
+    bool roundBit = false;
+    for (int weight = 63;; --weight) {
+        remainder = remainder * 2 + (weight >= 0 ? (magnitude >> weight) & 1 : 0);
+        const bool bit = remainder >= denominator;
+        if (bit) remainder -= denominator;
+        if (taken == 0) {
+            if (!bit) continue;
+            leading = weight;
+        }
+        if (taken == 64) {
+            roundBit = bit;
+            break;
+        }
+        significand = significand << 1 | (bit ? 1 : 0);
+        ++taken;
+    }
+    if (roundBit && (remainder != 0 || (significand & 1) != 0)) {
+        if (++significand == 0) {
+            significand = kIntegerBit;
+            ++leading;
+        }
+    }
+    return Pack({negative, static_cast<std::uint16_t>(leading + kBias), significand});
+}
+
+namespace detail {
+
+// An unsigned 128-bit number as two halves.
+struct Wide {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+
+constexpr Wide Multiply(std::uint64_t value, std::uint32_t factor) {
+    const std::uint64_t lowPart = (value & 0xFFFFFFFFu) * factor;
+    const std::uint64_t highPart = (value >> 32) * factor;
+    const std::uint64_t low = lowPart + (highPart << 32);
+    return {(highPart >> 32) + (low < lowPart ? 1 : 0), low};
+}
+
+// value >> shift rounded to nearest, ties to even; false when the result
+// does not fit in 64 bits. shift is at least 1.
+constexpr bool RoundShiftWide(const Wide& value, int shift, std::uint64_t& result) {
+    if (shift >= 128) {
+        // Below half of one unless value reaches 2^127, which the products
+        // here (under 2^96) never do.
+        result = 0;
+        return true;
+    }
+    std::uint64_t quotient = 0;
+    bool above = false;  // the rest is more than half
+    bool tie = false;    // the rest is exactly half
+    if (shift < 64) {
+        if ((value.high >> shift) != 0) return false;
+        quotient = (value.low >> shift) | (value.high << (64 - shift));
+        const std::uint64_t rest = value.low & ((1ull << shift) - 1);
+        const std::uint64_t half = 1ull << (shift - 1);
+        above = rest > half;
+        tie = rest == half;
+    } else if (shift == 64) {
+        quotient = value.high;
+        above = value.low > kIntegerBit;
+        tie = value.low == kIntegerBit;
+    } else {
+        const int highShift = shift - 64;
+        quotient = value.high >> highShift;
+        const std::uint64_t restHigh = value.high & ((1ull << highShift) - 1);
+        const std::uint64_t halfHigh = 1ull << (highShift - 1);
+        above = restHigh > halfHigh || (restHigh == halfHigh && value.low != 0);
+        tie = restHigh == halfHigh && value.low == 0;
+    }
+    if (above || (tie && (quotient & 1) != 0)) {
+        if (quotient == ~0ull) return false;
+        ++quotient;
+    }
+    result = quotient;
+    return true;
+}
+
+}  // namespace detail
+
+// The value times factor, rounded to the nearest integer (ties to even),
+// computed exactly; false when it is not finite or does not fit in 64 bits.
+constexpr bool ToInt64Scaled(const Bytes& bytes, std::uint32_t factor, std::int64_t& result) {
     using namespace detail;
     const Parts p = Unpack(bytes);
     if (p.exponent == kMaxExponent) return false;
-    if (p.significand == 0) {
+    if (p.significand == 0 || factor == 0) {
         result = 0;
         return true;
     }
     const Normalized n = Normalize(p);
-    const std::uint64_t limit = p.negative ? kIntegerBit : kIntegerBit - 1;
+    const Wide product = Multiply(n.significand, factor);
     std::uint64_t magnitude = 0;
     if (n.exponent >= 0) {
-        if (n.exponent > 0) return false;  // at least 2^64
-        magnitude = n.significand;
-    } else {
-        magnitude = RoundShift(n.significand, -n.exponent);
+        if (product.high != 0 || n.exponent >= 64) return false;
+        if (n.exponent > 0 && (product.low >> (64 - n.exponent)) != 0) return false;
+        magnitude = product.low << n.exponent;
+    } else if (!RoundShiftWide(product, -n.exponent, magnitude)) {
+        return false;
     }
+    const std::uint64_t limit = p.negative ? kIntegerBit : kIntegerBit - 1;
     if (magnitude > limit) return false;
     result = p.negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
 }
+
+// The value rounded to the nearest integer (ties to even); false when it is
+// not finite or does not fit in 64 bits.
+constexpr bool ToInt64(const Bytes& bytes, std::int64_t& result) { return ToInt64Scaled(bytes, 1, result); }
 
 }  // namespace kvr::extended

@@ -1,6 +1,6 @@
 // The 80-bit extended float conversions: known byte patterns, round trips of
 // doubles, rounding of the 64-bit significand, the edges of the double range,
-// and the exact path for 64-bit integers.
+// and the exact paths for 64-bit integers and currency counts.
 #include "tables/extended_float.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace kvr {
 namespace {
@@ -160,6 +161,74 @@ TEST(ExtendedFloat, RoundingToIntegers) {
     std::int64_t result = 0;
     EXPECT_TRUE(extended::ToInt64(Make(0xFFFFFFFFFFFFFFFCull, 0x403D), result));
     EXPECT_EQ(result, std::numeric_limits<std::int64_t>::max() - 1);
+}
+
+TEST(ExtendedFloat, QuotientIsTheNearestExtendedFloat) {
+    EXPECT_EQ(Hex(extended::FromQuotient(123456, 10000)), "6B 2B F6 97 DD 93 87 C5 02 40");
+    EXPECT_EQ(Hex(extended::FromQuotient(-123400, 10000)), "A4 70 3D 0A D7 A3 70 C5 02 C0");
+    EXPECT_EQ(Hex(extended::FromQuotient(1, 3)), "AB AA AA AA AA AA AA AA FD 3F");  // ...AAAA|AAA rounds up
+    EXPECT_EQ(Hex(extended::FromQuotient(2, 3)), "AB AA AA AA AA AA AA AA FE 3F");
+    EXPECT_EQ(extended::FromQuotient(0, 10000), extended::FromInt64(0));
+    EXPECT_EQ(extended::FromQuotient(-40000, 1), extended::FromInt64(-40000));
+    EXPECT_EQ(extended::FromQuotient(5, 10), extended::FromDouble(0.5));
+    EXPECT_EQ(Hex(extended::FromQuotient(std::numeric_limits<std::int64_t>::max(), 1)), "FE FF FF FF FF FF FF FF 3D 40");
+}
+
+// Every count of ten-thousandths written as an amount comes back as itself,
+// which a double in between could not carry beyond 2^53.
+TEST(ExtendedFloat, CurrencyCountsComeBackExactly) {
+    std::vector<std::int64_t> counts = {0, 1, -1, 5, 9999, 10001, 123456, (std::int64_t{1} << 53) + 1,
+                                        std::numeric_limits<std::int64_t>::max(),
+                                        std::numeric_limits<std::int64_t>::min(),
+                                        std::numeric_limits<std::int64_t>::max() - 1,
+                                        std::numeric_limits<std::int64_t>::min() + 1};
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        counts.push_back(static_cast<std::int64_t>(state) >> (i % 63));
+    }
+    for (const std::int64_t count : counts) {
+        SCOPED_TRACE(count);
+        std::int64_t back = 42;
+        ASSERT_TRUE(extended::ToInt64Scaled(extended::FromQuotient(count, 10000), 10000, back));
+        EXPECT_EQ(back, count);
+    }
+}
+
+TEST(ExtendedFloat, ScaledRoundingToIntegers) {
+    struct Case {
+        double value;
+        std::uint32_t factor;
+        bool fits;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {2.5, 1, true, 2},
+        {0.75, 10, true, 8},   // a tie, rounded to even, with the rest a whole low half
+        {0.25, 10, true, 2},   // a tie with the rest reaching into the high half
+        {0.35, 10, true, 3},   // the double nearest 0.35 is a little below it
+        {-0.25, 10, true, -2},
+        {1.23456789, 10000, true, 12346},
+        {12.3456, 10000, true, 123456},
+        {1e-20, 10000, true, 0},
+        {1e-300, 4000000000u, true, 0},
+        {922337203685477.5, 10000, true, std::numeric_limits<std::int64_t>::max() - 807},
+        {922337203685477.625, 10000, false, 0},
+        {-922337203685477.5, 10000, true, std::numeric_limits<std::int64_t>::min() + 808},
+        {-922337203685477.625, 10000, false, 0},
+        {1e300, 10000, false, 0},
+        {kInf, 10000, false, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 10000, false, 0},
+        {7.0, 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " x " + std::to_string(c.factor));
+        std::int64_t result = 42;
+        EXPECT_EQ(extended::ToInt64Scaled(extended::FromDouble(c.value), c.factor, result), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(result, c.expected);
+        }
+    }
 }
 
 }  // namespace
