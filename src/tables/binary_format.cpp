@@ -15,7 +15,6 @@
 #include "support/errors.h"
 #include "support/numtext.h"
 #include "tables/binary_format_layout.h"
-#include "tables/binary_value_text.h"
 #include "tables/extended_float.h"
 #include "tables/memtable.h"
 #include "tables/table_formats.h"
@@ -62,34 +61,24 @@ public:
     // Any single tag byte other than true reads as false, as it always has.
     bool ReadBoolean() { return in_.ReadU8() == TagByte(Tag::True); }
 
-    double ReadFloat() {
+    // A float item in any of its forms, widened to an extended float, which
+    // holds every double and every 64-bit integer exactly. Rounding to an
+    // integer or to ten-thousandths works on this, never on a double, so a
+    // value written from a 64-bit count comes back exactly.
+    extended::Bytes ReadExtended() {
         const std::size_t at = in_.Position();
         switch (static_cast<Tag>(in_.PeekU8())) {
-            case Tag::Extended: in_.ReadU8(); return extended::ToDouble(ReadExtendedBytes());
-            case Tag::Double: in_.ReadU8(); return std::bit_cast<double>(in_.ReadU64());
-            case Tag::Int64: in_.ReadU8(); return static_cast<double>(static_cast<std::int64_t>(in_.ReadU64()));
+            case Tag::Extended: in_.ReadU8(); return ReadExtendedBytes();
+            case Tag::Double: in_.ReadU8(); return extended::FromDouble(std::bit_cast<double>(in_.ReadU64()));
+            case Tag::Int64: in_.ReadU8(); return extended::FromInt64(static_cast<std::int64_t>(in_.ReadU64()));
             case Tag::Int8:
             case Tag::Int16:
-            case Tag::Int32: return ReadInteger();
+            case Tag::Int32: return extended::FromInt64(ReadInteger());
             default: ByteReader::FailAt(at, kInvalidPropertyValue);
         }
     }
 
-    // A float item rounded to a 64-bit integer. An extended float is rounded
-    // from its own 64-bit significand, so a value written from a 64-bit
-    // integer comes back exactly.
-    std::int64_t ReadRoundedInteger() {
-        const std::size_t at = in_.Position();
-        std::int64_t result = 0;
-        bool fits = true;
-        switch (static_cast<Tag>(in_.PeekU8())) {
-            case Tag::Extended: in_.ReadU8(); fits = extended::ToInt64(ReadExtendedBytes(), result); break;
-            case Tag::Int64: in_.ReadU8(); result = static_cast<std::int64_t>(in_.ReadU64()); break;
-            default: fits = extended::ToInt64(extended::FromDouble(ReadFloat()), result); break;
-        }
-        if (!fits) ByteReader::FailAt(at, kInvalidPropertyValue);
-        return result;
-    }
+    double ReadFloat() { return extended::ToDouble(ReadExtended()); }
 
     // Text as Windows-1252: byte strings are taken as they stand, Unicode
     // strings converted (a character 1252 lacks becomes "?").
@@ -254,10 +243,9 @@ private:
     void BuildRowFields() {
         for (int i = 0; i < table_.FieldCount(); ++i) {
             const TField& field = table_.Fields(i);
-            const bool stored = field.Kind == FieldKind::Data || field.Kind == FieldKind::InternalCalc;
+            const bool stored = IsStoredKind(field.Kind);
             if (!stored && !fieldsDefined_) continue;
-            const std::string& label = field.DisplayLabel.empty() ? field.FieldName() : field.DisplayLabel;
-            rowFields_.push_back({field.DataType(), stored ? i : -1, field.Size(), label});
+            rowFields_.push_back({field.DataType(), stored ? i : -1, field.Size(), std::string(field.DisplayName())});
         }
     }
 
@@ -281,7 +269,7 @@ private:
                 if (rowFields_.empty()) ByteReader::FailAt(in_.Position(), kInvalidPropertyValue);
                 std::vector<TFieldValue> values(static_cast<std::size_t>(table_.FieldCount()));
                 ReadRowValues(&values);
-                table_.AppendLoadedRow(0, values);
+                table_.AppendLoadedRow(RowStatus::Unmodified, values);
             }
         }
         in_.ReadEndOfList();
@@ -294,7 +282,7 @@ private:
     void ReadRowGroup() {
         in_.ReadListStart();
         std::vector<TFieldValue> values(static_cast<std::size_t>(table_.FieldCount()));
-        const int status = ReadRowStatus();
+        const RowStatus status = ReadRowStatus();
         ReadRowValues(&values);
         std::size_t depth = 1;
         while (depth > 0) {
@@ -313,11 +301,13 @@ private:
         table_.AppendLoadedRow(status, values);
     }
 
-    int ReadRowStatus() {
+    RowStatus ReadRowStatus() {
         const std::size_t at = in_.Position();
         const std::int32_t status = in_.ReadInteger();
-        if (status < 0 || status > binfmt::kMaxRowStatus) ByteReader::FailAt(at, kInvalidPropertyValue);
-        return status;
+        if (status < 0 || status > static_cast<std::int32_t>(RowStatus::Deleted)) {
+            ByteReader::FailAt(at, kInvalidPropertyValue);
+        }
+        return static_cast<RowStatus>(status);
     }
 
     // Reads one version's values; stores them in values unless it is null.
@@ -330,17 +320,21 @@ private:
         }
     }
 
+    // Numbers beyond what the field holds fail as they would when assigned
+    // to it, with its conversion message; they never wrap.
     TFieldValue ReadValue(const RowField& field) {
         const std::size_t at = in_.Position();
         switch (binfmt::ValueFormOf(field.type)) {
-            case ValueForm::Integer: return std::int64_t{in_.ReadInteger()};
+            case ValueForm::Integer: {
+                const std::int64_t value = in_.ReadInteger();
+                if (!IntegerRangeOf(field.type).Holds(value)) {
+                    FailNotConvertible(field.type, std::to_string(value), field.label);
+                }
+                return value;
+            }
             case ValueForm::Boolean: return in_.ReadBoolean();
             case ValueForm::Float: return in_.ReadFloat();
-            case ValueForm::Currency: {
-                std::int64_t amount = 0;
-                if (!binfmt::AmountToTenThousandths(in_.ReadFloat(), amount)) ByteReader::FailAt(at, kInvalidPropertyValue);
-                return amount;
-            }
+            case ValueForm::Currency: return ReadScaled(field, static_cast<std::uint32_t>(kCurrencyScale));
             case ValueForm::DateTime: {
                 // A day count that is not a number would break every date
                 // shown or compared later; refuse it here.
@@ -349,14 +343,27 @@ private:
                 if (days == 0.0) return std::monostate{};
                 return days;
             }
-            case ValueForm::LargeInt: return in_.ReadRoundedInteger();
+            case ValueForm::LargeInt: return ReadScaled(field, 1);
             case ValueForm::Text: return ReadSizedText(field);
+            // The number-like types that travel as text convert exactly as
+            // text assigned to the field would: empty text is null, and text
+            // that is no number, or one beyond the type's range, fails.
             case ValueForm::IntegerText:
             case ValueForm::FloatText:
             case ValueForm::CurrencyText:
-            case ValueForm::DateTimeText: return ParseTextValue(field, in_.ReadText());
+            case ValueForm::DateTimeText: return ValueFromText(field.type, in_.ReadText(), field.label);
         }
         ByteReader::FailAt(at, kInvalidPropertyValue);
+    }
+
+    // A float item times factor, rounded to a 64-bit integer.
+    std::int64_t ReadScaled(const RowField& field, std::uint32_t factor) {
+        const extended::Bytes item = in_.ReadExtended();
+        std::int64_t value = 0;
+        if (!extended::ToInt64Scaled(item, factor, value)) {
+            FailNotConvertible(field.type, FloatToStr(extended::ToDouble(item)), field.label);
+        }
+        return value;
     }
 
     std::string ReadSizedText(const RowField& field) {
@@ -366,37 +373,6 @@ private:
             text.resize(static_cast<std::size_t>(field.size));
         }
         return text;
-    }
-
-    // The number-like types that travel as text convert as text assigned to
-    // the field would: empty text is null, anything unreadable fails.
-    static TFieldValue ParseTextValue(const RowField& field, const std::string& text) {
-        if (text.empty()) return std::monostate{};
-        switch (binfmt::ValueFormOf(field.type)) {
-            case ValueForm::IntegerText: {
-                std::int64_t value = 0;
-                if (TryParseInt64(text, value)) return value;
-                throw EConvertError(
-                    FormatMessage("'%s' is not a valid integer value for field '%s'", {text, field.label}));
-            }
-            case ValueForm::FloatText: {
-                double value = 0;
-                if (TryParseFloat(text, value)) return value;
-                throw EConvertError(
-                    FormatMessage("'%s' is not a valid floating point value for field '%s'", {text, field.label}));
-            }
-            case ValueForm::CurrencyText: {
-                std::int64_t value = 0;
-                if (binfmt::TryParseCurrencyText(text, value)) return value;
-                throw EConvertError(
-                    FormatMessage("'%s' is not a valid floating point value for field '%s'", {text, field.label}));
-            }
-            default: {
-                TDateTime value = 0;
-                if (binfmt::TryParseDateTimeText(text, value)) return value;
-                throw EConvertError(FormatMessage("''%s'' is not a valid date and time", {text}));
-            }
-        }
     }
 
     TMemTable& table_;

@@ -43,8 +43,6 @@ inline constexpr int kVersionNullFlags = 249;
 inline constexpr int kVersionFieldKind = 250;
 inline constexpr int kVersionDefaultExpression = 251;
 
-inline constexpr int kMaxRowStatus = 3;  // 0 unmodified, 1 modified, 2 inserted, 3 deleted
-
 // How a non-null value of a field type is stored.
 enum class ValueForm : std::uint8_t {
     Integer,        // integer item

@@ -1,7 +1,10 @@
 // Writing binary table files, version 251: every stored field (kinds Data
 // and InternalCalc), every index definition, the type header and every row
 // in the order of the active index. The writer uses only the canonical item
-// forms, so a file it wrote, read and written again, is the same bytes.
+// forms, so a file it wrote, read and written again, is the same bytes, and
+// it refuses, before anything is written, a field or value that the reader
+// would refuse.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -13,7 +16,6 @@
 #include "support/errors.h"
 #include "support/numtext.h"
 #include "tables/binary_format_layout.h"
-#include "tables/binary_value_text.h"
 #include "tables/extended_float.h"
 #include "tables/memtable.h"
 #include "tables/table_formats.h"
@@ -119,12 +121,22 @@ std::string TextOf(const TFieldValue& value) {
     return {};
 }
 
+[[noreturn]] void FailUnwritable(const TField& field, std::string_view reason) {
+    throw EStreamError(FormatMessage("Field '%s' cannot be written to a binary table file: %s",
+                                     {field.FieldName(), reason}));
+}
+
 class BinaryTableWriter {
 public:
     explicit BinaryTableWriter(const TMemTable& table) : table_(table) {
         for (int i = 0; i < table_.FieldCount(); ++i) {
-            const FieldKind kind = table_.Fields(i).Kind;
-            if (kind == FieldKind::Data || kind == FieldKind::InternalCalc) stored_.push_back(i);
+            const TField& field = table_.Fields(i);
+            if (!IsStoredKind(field.Kind)) continue;
+            if (!IsLoadableFieldType(field.DataType())) {
+                const std::string_view typeName = FieldTypeName(field.DataType());
+                FailUnwritable(field, FormatMessage("its type (%s) cannot be loaded", {typeName}));
+            }
+            stored_.push_back(i);
         }
     }
 
@@ -146,7 +158,7 @@ private:
             out_.Text(field.FieldName());
             out_.Text(FieldTypeName(field.DataType()));
             out_.Integer(field.Size());
-            out_.Text(field.DisplayLabel.empty() ? field.FieldName() : field.DisplayLabel);
+            out_.Text(field.DisplayName());
             out_.Text(field.EditMask);
             out_.Integer(field.DisplayWidth);
             out_.Boolean(field.Required);
@@ -181,35 +193,52 @@ private:
 
     void WriteRows() {
         out_.ListStart();
-        table_.ForEachStoredRow([&](int status, const std::function<TFieldValue(int)>& value) {
+        table_.ForEachStoredRow([&](RowStatus status, const std::function<TFieldValue(int)>& value) {
             out_.ListStart();
-            out_.Integer(status);
+            out_.Integer(static_cast<std::int32_t>(status));
             for (const int i : stored_) {
                 const TFieldValue v = value(i);
                 out_.Boolean(IsNullValue(v));
-                if (!IsNullValue(v)) WriteValue(table_.Fields(i).DataType(), v);
+                if (!IsNullValue(v)) WriteValue(table_.Fields(i), v);
             }
             out_.EndOfList();
         });
         out_.EndOfList();
     }
 
-    void WriteValue(FieldType type, const TFieldValue& value) {
-        switch (binfmt::ValueFormOf(type)) {
+    void WriteValue(const TField& field, const TFieldValue& value) {
+        switch (binfmt::ValueFormOf(field.DataType())) {
             // The table holds these types in 32 bits.
             case ValueForm::Integer: out_.Integer(static_cast<std::int32_t>(IntegerOf(value))); return;
             case ValueForm::Boolean: out_.Boolean(IntegerOf(value) != 0); return;
-            case ValueForm::Float:
-            case ValueForm::DateTime: out_.Float(FloatOf(value)); return;
+            // An extended float holds infinities and NaN, and the reader takes them.
+            case ValueForm::Float: out_.Float(FloatOf(value)); return;
+            case ValueForm::DateTime: out_.Float(FiniteOf(field, value)); return;
             case ValueForm::Currency:
-                out_.Float(static_cast<double>(IntegerOf(value)) / static_cast<double>(binfmt::kCurrencyScale));
+                out_.Extended(extended::FromQuotient(IntegerOf(value), static_cast<std::uint32_t>(kCurrencyScale)));
                 return;
             case ValueForm::LargeInt: out_.Extended(extended::FromInt64(IntegerOf(value))); return;
             case ValueForm::Text: out_.Text(TextOf(value)); return;
             case ValueForm::IntegerText: out_.Text(std::to_string(IntegerOf(value))); return;
-            case ValueForm::FloatText: out_.Text(FloatToStr(FloatOf(value))); return;
-            case ValueForm::CurrencyText: out_.Text(binfmt::CurrencyToText(IntegerOf(value))); return;
-            case ValueForm::DateTimeText: out_.Text(FormatDateTime(FloatOf(value))); return;
+            case ValueForm::FloatText: out_.Text(FloatToStr(FiniteOf(field, value))); return;
+            case ValueForm::CurrencyText: out_.Text(CurrencyToStr(IntegerOf(value))); return;
+            case ValueForm::DateTimeText: out_.Text(DateTimeTextOf(field, value)); return;
+        }
+    }
+
+    // The reader refuses a date-time that is no number, and no number text
+    // reads as an infinity or NaN.
+    static double FiniteOf(const TField& field, const TFieldValue& value) {
+        const double number = FloatOf(value);
+        if (!std::isfinite(number)) FailUnwritable(field, "its value is not a finite number");
+        return number;
+    }
+
+    static std::string DateTimeTextOf(const TField& field, const TFieldValue& value) {
+        try {
+            return FormatDateTime(FloatOf(value));
+        } catch (const EConvertError&) {
+            FailUnwritable(field, "its value is not a date from 01/01/0001 to 31/12/9999");
         }
     }
 

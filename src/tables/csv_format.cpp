@@ -1,5 +1,6 @@
 // Reader and writer of the CSV table file: optional definitions, a header
 // line of column titles and one line per row.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,19 +27,10 @@ using csv::LineReader;
 using csv::Quote;
 using csv::ValueReader;
 
-// A field's column title: its display label, which defaults to its name.
-std::string_view TitleOf(const TField& field) {
-    return field.DisplayLabel.empty() ? std::string_view(field.FieldName()) : std::string_view(field.DisplayLabel);
-}
-
 std::string Folded(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = FoldCase(c);
     return out;
-}
-
-bool IsStored(const TField& field) {
-    return field.Kind == FieldKind::Data || field.Kind == FieldKind::InternalCalc;
 }
 
 // ---------------------------------------------------------------- reading
@@ -184,7 +176,7 @@ private:
     // Field position per column, -1 for a column no field's title matches.
     std::vector<int> MapColumns(std::string_view header) const {
         std::unordered_map<std::string, int> byTitle;
-        for (int i = 0; i < table_.FieldCount(); ++i) byTitle.emplace(Folded(TitleOf(table_.Fields(i))), i);
+        for (int i = 0; i < table_.FieldCount(); ++i) byTitle.emplace(Folded(table_.Fields(i).DisplayName()), i);
         std::vector<int> columns;
         ValueReader titles(header);
         while (!titles.AtEnd()) {
@@ -276,20 +268,33 @@ void CheckDefinitionText(std::string_view owner, std::string_view name,
 // The reader takes a header line whose first title is a marker for that
 // marker, and the rows would then be read as definitions.
 void CheckFirstTitle(const TField& field) {
-    const std::string_view title = TitleOf(field);
+    const std::string_view title = field.DisplayName();
     for (const std::string_view marker : {csv::kFileVersionMarker, csv::kTableDefStart, csv::kTableDefEnd,
                                           csv::kIndexDefStart, csv::kIndexDefEnd}) {
         if (title == marker) FailUnwritable("Field", field.FieldName(), "its display label is a definition marker");
     }
 }
 
+// The reader resolves the type name and reads Size and display width as
+// counts, never negative.
+void CheckFieldDefinition(const TField& field) {
+    CheckDefinitionText("Field", field.FieldName(), {field.DisplayName(), field.EditMask, field.DefaultExpression});
+    if (!IsLoadableFieldType(field.DataType())) {
+        FailUnwritable("Field", field.FieldName(),
+                       FormatMessage("its type (%s) cannot be loaded", {FieldTypeName(field.DataType())}));
+    }
+    if (field.Size() < 0 || field.DisplayWidth < 0) {
+        FailUnwritable("Field", field.FieldName(), "its size or display width is negative");
+    }
+}
+
 std::string FieldDefinitionText(const TField& field) {
-    CheckDefinitionText("Field", field.FieldName(), {TitleOf(field), field.EditMask, field.DefaultExpression});
+    CheckFieldDefinition(field);
     std::string text = field.FieldName();
     text += csv::kDefinitionNameEnd;
     text += FieldTypeName(field.DataType());
     text += ',' + std::to_string(field.Size());
-    text += ',' + Quote(TitleOf(field));
+    text += ',' + Quote(field.DisplayName());
     text += ',' + Quote(field.EditMask);
     text += ',' + std::to_string(field.DisplayWidth);
     if (field.Required) (text += ',') += csv::kRequiredFlag;
@@ -313,37 +318,36 @@ std::string IndexDefinitionText(const TIndexDef& index) {
     return text;
 }
 
-// Exact to the ten-thousandth, in the form of FloatToStr: no trailing zeros.
-std::string CurrencyText(std::int64_t tenThousandths) {
-    const bool negative = tenThousandths < 0;
-    const std::uint64_t magnitude =
-        negative ? 0 - static_cast<std::uint64_t>(tenThousandths) : static_cast<std::uint64_t>(tenThousandths);
-    std::string text = (negative ? "-" : "") + std::to_string(magnitude / 10000);
-    std::string fraction = std::to_string(magnitude % 10000 + 10000).substr(1);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    if (!fraction.empty()) text += '.' + fraction;
-    return text;
+// No number text reads as an infinity or NaN.
+std::string FloatText(const TField& field, double value) {
+    if (!std::isfinite(value)) FailUnwritable("Field", field.FieldName(), "its value is not a finite number");
+    return FloatToStr(value);
 }
 
-std::string DateTimeText(FieldType type, double value) {
-    switch (type) {
-        case FieldType::Date: return FormatDate(value);
-        case FieldType::Time: return FormatTime(value);
-        default: return FormatDateTime(value);
+// The text forms hold only the dates the reader can encode.
+std::string DateTimeText(const TField& field, double value) {
+    try {
+        switch (field.DataType()) {
+            case FieldType::Date: return FormatDate(value);
+            case FieldType::Time: return FormatTime(value);
+            default: return FormatDateTime(value);
+        }
+    } catch (const EConvertError&) {
+        FailUnwritable("Field", field.FieldName(), "its value is not a date from 01/01/0001 to 31/12/9999");
     }
 }
 
 // The unquoted text of a non-null value.
-std::string ValueText(FieldType type, const TFieldValue& value) {
-    switch (ValueClassOf(type)) {
+std::string ValueText(const TField& field, const TFieldValue& value) {
+    switch (ValueClassOf(field.DataType())) {
         case ValueClass::Text: return csv::EscapeText(std::get<std::string>(value));
         case ValueClass::Bytes: return csv::EncodeSixBit(std::get<std::string>(value));
         case ValueClass::Boolean: return std::string(std::get<bool>(value) ? csv::kTrueText : csv::kFalseText);
         case ValueClass::Integer:
         case ValueClass::LargeInt: return std::to_string(std::get<std::int64_t>(value));
-        case ValueClass::Float: return FloatToStr(std::get<double>(value));
-        case ValueClass::Currency: return CurrencyText(std::get<std::int64_t>(value));
-        case ValueClass::DateTime: return DateTimeText(type, std::get<double>(value));
+        case ValueClass::Float: return FloatText(field, std::get<double>(value));
+        case ValueClass::Currency: return CurrencyToStr(std::get<std::int64_t>(value));
+        case ValueClass::DateTime: return DateTimeText(field, std::get<double>(value));
     }
     return {};
 }
@@ -360,7 +364,7 @@ void ReadCsvTable(TMemTable& table, std::string_view bytes) { CsvTableReader(tab
 std::string WriteCsvTable(const TMemTable& table) {
     std::vector<const TField*> stored;
     for (int i = 0; i < table.FieldCount(); ++i) {
-        if (IsStored(table.Fields(i))) stored.push_back(&table.Fields(i));
+        if (IsStoredKind(table.Fields(i).Kind)) stored.push_back(&table.Fields(i));
     }
 
     if (!stored.empty()) CheckFirstTitle(*stored.front());
@@ -380,13 +384,15 @@ std::string WriteCsvTable(const TMemTable& table) {
         out += text;
         out += last ? csv::kRecordDelimiter : csv::kFieldDelimiter;
     };
-    for (std::size_t i = 0; i < stored.size(); ++i) appendValue(Quote(TitleOf(*stored[i])), i + 1 == stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        appendValue(Quote(stored[i]->DisplayName()), i + 1 == stored.size());
+    }
     out += csv::kLineEnd;
 
-    table.ForEachStoredRow([&](int, const std::function<TFieldValue(int)>& value) {
+    table.ForEachStoredRow([&](RowStatus, const std::function<TFieldValue(int)>& value) {
         for (std::size_t i = 0; i < stored.size(); ++i) {
             const TFieldValue v = value(stored[i]->Index());
-            appendValue(IsNullValue(v) ? std::string() : Quote(ValueText(stored[i]->DataType(), v)),
+            appendValue(IsNullValue(v) ? std::string() : Quote(ValueText(*stored[i], v)),
                         i + 1 == stored.size());
         }
         out += csv::kLineEnd;

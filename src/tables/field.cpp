@@ -6,6 +6,7 @@
 #include "support/collation.h"
 #include "support/errors.h"
 #include "support/numtext.h"
+#include "tables/extended_float.h"
 #include "tables/memtable.h"
 
 namespace kvr {
@@ -21,21 +22,21 @@ int DefaultDisplayWidth(FieldType type, int size) {
     }
 }
 
-struct IntRange {
-    std::int64_t low, high;
-};
+// The largest whole amount a Currency field holds, either sign.
+constexpr std::int64_t kMaxWholeAmount = std::numeric_limits<std::int64_t>::max() / kCurrencyScale;
 
-IntRange RangeOf(FieldType type) {
-    switch (type) {
-        case FieldType::SmallInt: return {-32768, 32767};
-        case FieldType::Word: return {0, 65535};
-        case FieldType::ShortInt: return {-128, 127};
-        case FieldType::Byte: return {0, 255};
-        case FieldType::LongWord: return {0, 4294967295LL};
-        case FieldType::LargeInt:
-            return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
-        default: return {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()};
-    }
+// Rounding goes through the extended float so that it is exact, ties to
+// even, whatever the floating-point environment.
+bool TryRoundToInt64(double value, std::int64_t& result) {
+    return extended::ToInt64(extended::FromDouble(value), result);
+}
+
+bool TryAmountToTenThousandths(double amount, std::int64_t& result) {
+    return extended::ToInt64Scaled(extended::FromDouble(amount), kCurrencyScale, result);
+}
+
+double TenThousandthsToAmount(std::int64_t tenThousandths) {
+    return static_cast<double>(tenThousandths) / static_cast<double>(kCurrencyScale);
 }
 
 std::int32_t NarrowToInt32(std::int64_t value) {
@@ -46,10 +47,11 @@ std::int32_t NarrowToInt32(std::int64_t value) {
 }
 
 std::int64_t RoundToInt64(double value) {
-    if (!std::isfinite(value) || std::fabs(value) >= 9.2e18) {
+    std::int64_t result = 0;
+    if (!TryRoundToInt64(value, result)) {
         throw EConvertError(FormatMessage("%s is not a valid integer value", {FloatToStr(value)}));
     }
-    return static_cast<std::int64_t>(std::nearbyint(value));
+    return result;
 }
 
 // True iff text is a leading part (of its own length) of word, letter case ignored.
@@ -58,6 +60,70 @@ bool IsPrefixOf(std::string_view text, std::string_view word) {
 }
 
 }  // namespace
+
+void FailNotConvertible(FieldType type, std::string_view valueText, std::string_view fieldName) {
+    std::string_view format = "'%s' is not a valid floating point value for field '%s'";
+    switch (ValueClassOf(type)) {
+        case ValueClass::Integer:
+        case ValueClass::LargeInt: format = "'%s' is not a valid integer value for field '%s'"; break;
+        case ValueClass::Boolean: format = "'%s' is not a valid boolean value for field '%s'"; break;
+        // These messages do not name the field.
+        case ValueClass::DateTime:
+            format = type == FieldType::Date   ? "''%s'' is not a valid date"
+                     : type == FieldType::Time ? "''%s'' is not a valid time"
+                                               : "''%s'' is not a valid date and time";
+            break;
+        default: break;
+    }
+    throw EConvertError(FormatMessage(format, {valueText, fieldName}));
+}
+
+TFieldValue ValueFromText(FieldType type, std::string_view text, std::string_view fieldName) {
+    const ValueClass cls = ValueClassOf(type);
+    if (cls == ValueClass::Text || cls == ValueClass::Bytes) return std::string(text);
+    if (text.empty()) return std::monostate{};
+    bool converted = false;
+    TFieldValue result;
+    switch (cls) {
+        case ValueClass::Integer:
+        case ValueClass::LargeInt: {
+            std::int64_t value = 0;
+            converted = TryParseInt64(text, value) && IntegerRangeOf(type).Holds(value);
+            result = value;
+            break;
+        }
+        case ValueClass::Float: {
+            double value = 0;
+            converted = TryParseFloat(text, value);
+            result = value;
+            break;
+        }
+        case ValueClass::Currency: {
+            std::int64_t tenThousandths = 0;
+            converted = TryParseCurrency(text, tenThousandths);
+            result = tenThousandths;
+            break;
+        }
+        case ValueClass::DateTime: {
+            TDateTime value = 0;
+            converted = type == FieldType::Date   ? TryParseDate(text, value)
+                        : type == FieldType::Time ? TryParseTime(text, value)
+                                                  : TryParseDateTime(text, value);
+            result = value;
+            break;
+        }
+        case ValueClass::Boolean: {
+            const bool isFalse = IsPrefixOf(text, "False");
+            converted = isFalse || IsPrefixOf(text, "True");
+            result = !isFalse;
+            break;
+        }
+        case ValueClass::Text:
+        case ValueClass::Bytes: break;
+    }
+    if (!converted) FailNotConvertible(type, text, fieldName);
+    return result;
+}
 
 TField::TField(TMemTable& table, int index, const TFieldDef& def)
     : Required(def.Required),
@@ -86,8 +152,8 @@ TField::WriteAccess::~WriteAccess() noexcept(false) {
 
 TField::WriteAccess TField::Target() { return WriteAccess(*table_, table_->WriteTarget(*this)); }
 
-void TField::ConversionFailure(std::string_view format, std::string_view text) const {
-    throw EConvertError(FormatMessage(format, {text, DisplayLabel}));
+std::string_view TField::DisplayName() const {
+    return DisplayLabel.empty() ? std::string_view(name_) : std::string_view(DisplayLabel);
 }
 
 bool TField::IsNull() const { return Source().IsNull(table_->layout_, index_); }
@@ -104,7 +170,7 @@ std::string TField::AsString() const {
         case ValueClass::Integer:
         case ValueClass::LargeInt: return std::to_string(record.GetInt(layout, index_));
         case ValueClass::Float: return FloatToStr(record.GetDouble(layout, index_));
-        case ValueClass::Currency: return FloatToStr(static_cast<double>(record.GetInt(layout, index_)) / 10000.0);
+        case ValueClass::Currency: return FloatToStr(TenThousandthsToAmount(record.GetInt(layout, index_)));
         case ValueClass::Boolean: return record.GetBool(layout, index_) ? "True" : "False";
         case ValueClass::DateTime: {
             const double value = record.GetDouble(layout, index_);
@@ -127,8 +193,8 @@ std::int64_t TField::AsLargeInt() const {
         case ValueClass::LargeInt: return record.GetInt(layout, index_);
         case ValueClass::Boolean: return record.GetBool(layout, index_) ? 1 : 0;
         case ValueClass::Float: return RoundToInt64(record.GetDouble(layout, index_));
-        case ValueClass::DateTime: return static_cast<std::int64_t>(std::trunc(record.GetDouble(layout, index_)));
-        case ValueClass::Currency: return RoundToInt64(static_cast<double>(record.GetInt(layout, index_)) / 10000.0);
+        case ValueClass::DateTime: return RoundToInt64(std::trunc(record.GetDouble(layout, index_)));
+        case ValueClass::Currency: return RoundToInt64(TenThousandthsToAmount(record.GetInt(layout, index_)));
         case ValueClass::Text:
         case ValueClass::Bytes: {
             const std::string text(record.GetVar(layout, index_));
@@ -166,7 +232,7 @@ double TField::AsFloat() const {
         case ValueClass::Boolean: return record.GetBool(layout, index_) ? 1 : 0;
         case ValueClass::Float:
         case ValueClass::DateTime: return record.GetDouble(layout, index_);
-        case ValueClass::Currency: return static_cast<double>(record.GetInt(layout, index_)) / 10000.0;
+        case ValueClass::Currency: return TenThousandthsToAmount(record.GetInt(layout, index_));
         case ValueClass::Text:
         case ValueClass::Bytes: {
             const std::string text(record.GetVar(layout, index_));
@@ -182,9 +248,10 @@ double TField::AsFloat() const {
 
 double TField::AsCurrency() const {
     if (ValueClassOf(type_) == ValueClass::Currency) {
-        return static_cast<double>(Source().GetInt(table_->layout_, index_)) / 10000.0;
+        return TenThousandthsToAmount(Source().GetInt(table_->layout_, index_));
     }
-    return std::nearbyint(AsFloat() * 10000.0) / 10000.0;
+    const auto scale = static_cast<double>(kCurrencyScale);
+    return std::nearbyint(AsFloat() * scale) / scale;
 }
 
 TDateTime TField::AsDateTime() const {
@@ -221,7 +288,26 @@ std::string TField::DisplayText() const { return OnGetText ? OnGetText(*this) : 
 
 // ---- writes
 
-void TField::SetValue(const TFieldValue& value) { Target()->Set(table_->layout_, index_, value); }
+void TField::SetValue(const TFieldValue& value) {
+    const RecordLayout& layout = table_->layout_;
+    const ValueClass cls = ValueClassOf(type_);
+    if (IsNullValue(value)) return Clear();
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        if (cls == ValueClass::Currency) {
+            Target()->SetInt(layout, index_, *integer);
+            return;
+        }
+        return SetAsLargeInt(*integer);
+    }
+    if (const auto* number = std::get_if<double>(&value)) return SetAsFloat(*number);
+    if (const auto* flag = std::get_if<bool>(&value)) return SetAsBoolean(*flag);
+    const std::string& text = std::get<std::string>(value);
+    if (cls == ValueClass::Text || cls == ValueClass::Bytes) {
+        Target()->SetVar(layout, index_, text);
+        return;
+    }
+    SetAsString(text);
+}
 
 void TField::SetDisplayText(std::string_view text) {
     if (OnSetText) {
@@ -232,64 +318,17 @@ void TField::SetDisplayText(std::string_view text) {
 }
 
 void TField::SetAsString(std::string_view text) {
-    const RecordLayout& layout = table_->layout_;
-    switch (ValueClassOf(type_)) {
-        case ValueClass::Text: {
-            if (IsSizedTextType(type_) && size_ > 0 && text.size() > static_cast<std::size_t>(size_)) {
-                text = text.substr(0, static_cast<std::size_t>(size_));
-            }
-            Target()->SetVar(layout, index_, text);
-            return;
-        }
-        case ValueClass::Bytes: Target()->SetVar(layout, index_, text); return;
-        case ValueClass::Integer:
-        case ValueClass::LargeInt: {
-            if (text.empty()) return Clear();
-            std::int64_t value = 0;
-            const IntRange range = RangeOf(type_);
-            if (!TryParseInt64(text, value) || value < range.low || value > range.high) {
-                ConversionFailure("'%s' is not a valid integer value for field '%s'", text);
-            }
-            Target()->SetInt(layout, index_, value);
-            return;
-        }
-        case ValueClass::Float:
-        case ValueClass::Currency: {
-            if (text.empty()) return Clear();
-            double value = 0;
-            if (!TryParseFloat(text, value)) ConversionFailure("'%s' is not a valid floating point value for field '%s'", text);
-            if (ValueClassOf(type_) == ValueClass::Currency) {
-                SetAsCurrency(value);
-            } else {
-                Target()->SetDouble(layout, index_, value);
-            }
-            return;
-        }
-        case ValueClass::DateTime: {
-            if (text.empty()) return Clear();
-            TDateTime value = 0;
-            if (type_ == FieldType::Date) {
-                if (!TryParseDate(text, value)) ConversionFailure("''%s'' is not a valid date", text);
-            } else if (type_ == FieldType::Time) {
-                if (!TryParseTime(text, value)) ConversionFailure("''%s'' is not a valid time", text);
-            } else if (!TryParseDateTime(text, value)) {
-                ConversionFailure("''%s'' is not a valid date and time", text);
-            }
-            Target()->SetDouble(layout, index_, value);
-            return;
-        }
-        case ValueClass::Boolean: {
-            if (text.empty()) return Clear();
-            if (IsPrefixOf(text, "False")) {
-                Target()->SetBool(layout, index_, false);
-            } else if (IsPrefixOf(text, "True")) {
-                Target()->SetBool(layout, index_, true);
-            } else {
-                ConversionFailure("'%s' is not a valid boolean value for field '%s'", text);
-            }
-            return;
-        }
+    const ValueClass cls = ValueClassOf(type_);
+    const auto size = static_cast<std::size_t>(size_);
+    if (cls == ValueClass::Text && IsSizedTextType(type_) && size_ > 0 && text.size() > size) {
+        text = text.substr(0, size);
     }
+    if (cls == ValueClass::Text || cls == ValueClass::Bytes) {
+        Target()->SetVar(table_->layout_, index_, text);
+        return;
+    }
+    const TFieldValue value = ValueFromText(type_, text, DisplayName());
+    Target()->Set(table_->layout_, index_, value);
 }
 
 void TField::SetAsLargeInt(std::int64_t value) {
@@ -297,14 +336,17 @@ void TField::SetAsLargeInt(std::int64_t value) {
     switch (ValueClassOf(type_)) {
         case ValueClass::Integer:
         case ValueClass::LargeInt: {
-            const IntRange range = RangeOf(type_);
-            if (value < range.low || value > range.high) {
-                ConversionFailure("'%s' is not a valid integer value for field '%s'", std::to_string(value));
-            }
+            if (!IntegerRangeOf(type_).Holds(value)) FailNotConvertible(type_, std::to_string(value), DisplayName());
             Target()->SetInt(layout, index_, value);
             return;
         }
-        case ValueClass::Currency: Target()->SetInt(layout, index_, value * 10000); return;
+        case ValueClass::Currency: {
+            if (value < -kMaxWholeAmount || value > kMaxWholeAmount) {
+                FailNotConvertible(type_, std::to_string(value), DisplayName());
+            }
+            Target()->SetInt(layout, index_, value * kCurrencyScale);
+            return;
+        }
         case ValueClass::Boolean: Target()->SetBool(layout, index_, value != 0); return;
         case ValueClass::Float:
         case ValueClass::DateTime: Target()->SetDouble(layout, index_, static_cast<double>(value)); return;
@@ -322,7 +364,15 @@ void TField::SetAsFloat(double value) {
         case ValueClass::DateTime: Target()->SetDouble(layout, index_, value); return;
         case ValueClass::Currency: SetAsCurrency(value); return;
         case ValueClass::Integer:
-        case ValueClass::LargeInt: SetAsLargeInt(RoundToInt64(value)); return;
+        case ValueClass::LargeInt: {
+            // The message shows the value as given, not as rounded.
+            std::int64_t rounded = 0;
+            if (!TryRoundToInt64(value, rounded) || !IntegerRangeOf(type_).Holds(rounded)) {
+                FailNotConvertible(type_, FloatToStr(value), DisplayName());
+            }
+            Target()->SetInt(layout, index_, rounded);
+            return;
+        }
         case ValueClass::Boolean: Target()->SetBool(layout, index_, value != 0); return;
         case ValueClass::Text:
         case ValueClass::Bytes: SetAsString(FloatToStr(value)); return;
@@ -331,7 +381,11 @@ void TField::SetAsFloat(double value) {
 
 void TField::SetAsCurrency(double amount) {
     if (ValueClassOf(type_) != ValueClass::Currency) return SetAsFloat(amount);
-    Target()->SetInt(table_->layout_, index_, RoundToInt64(amount * 10000.0));
+    std::int64_t tenThousandths = 0;
+    if (!TryAmountToTenThousandths(amount, tenThousandths)) {
+        FailNotConvertible(type_, FloatToStr(amount), DisplayName());
+    }
+    Target()->SetInt(table_->layout_, index_, tenThousandths);
 }
 
 void TField::SetAsDateTime(TDateTime value) {

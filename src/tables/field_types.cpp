@@ -2,6 +2,7 @@
 #include "tables/field_types.h"
 
 #include <array>
+#include <limits>
 
 namespace kvr {
 
@@ -19,6 +20,12 @@ constexpr std::array<std::string_view, kFieldTypeCount> kTypeNames = {
 
 constexpr std::array<std::string_view, 5> kKindNames = {"Data", "Calculated", "Lookup", "InternalCalc",
                                                         "Aggregate"};
+
+template <typename T>
+constexpr IntegerRange FullRange() {
+    using Limits = std::numeric_limits<T>;
+    return {static_cast<std::int64_t>(Limits::min()), static_cast<std::int64_t>(Limits::max())};
+}
 
 }  // namespace
 
@@ -86,6 +93,20 @@ bool IsSizedTextType(FieldType type) {
     return type == FieldType::String || type == FieldType::String2 || type == FieldType::FixedChar ||
            type == FieldType::WideString || type == FieldType::FixedWideChar;
 }
+
+IntegerRange IntegerRangeOf(FieldType type) {
+    switch (type) {
+        case FieldType::SmallInt: return FullRange<std::int16_t>();
+        case FieldType::Word: return FullRange<std::uint16_t>();
+        case FieldType::ShortInt: return FullRange<std::int8_t>();
+        case FieldType::Byte: return FullRange<std::uint8_t>();
+        case FieldType::LongWord: return FullRange<std::uint32_t>();
+        case FieldType::LargeInt: return FullRange<std::int64_t>();
+        default: return FullRange<std::int32_t>();
+    }
+}
+
+bool IsStoredKind(FieldKind kind) { return kind == FieldKind::Data || kind == FieldKind::InternalCalc; }
 
 std::string_view FieldKindName(FieldKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 

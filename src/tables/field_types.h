@@ -52,7 +52,19 @@ ValueClass ValueClassOf(FieldType type);
 // True for the types whose Size counts characters ("String", "FixedChar", wide text).
 bool IsSizedTextType(FieldType type);
 
+// The values a type of the Integer or LargeInt class can hold, limits included.
+struct IntegerRange {
+    std::int64_t low;
+    std::int64_t high;
+    bool Holds(std::int64_t value) const { return value >= low && value <= high; }
+};
+IntegerRange IntegerRangeOf(FieldType type);
+
 enum class FieldKind : std::uint8_t { Data, Calculated, Lookup, InternalCalc, Aggregate };
+
+// True for the kinds whose values a table holds and its files carry: Data
+// and InternalCalc.
+bool IsStoredKind(FieldKind kind);
 
 std::string_view FieldKindName(FieldKind kind);
 // The kind of that name (letter case counts); "Data" for a name that matches none.

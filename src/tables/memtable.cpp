@@ -562,14 +562,14 @@ void TMemTable::Post() {
     pending_.Compact(layout_);
     RowId stored;
     if (pendingIsNew_) {
-        pending_.status = 0;
+        pending_.status = RowStatus::Unmodified;
         stored = static_cast<RowId>(rows_.size());
         const std::int64_t sequence =
             insertBefore_ != kNoRow && insertBefore_ < rows_.size() ? SequenceBefore(insertBefore_) : lastSequence_ + kSequenceGap;
         AddRow(std::move(pending_), sequence, maintain);
     } else {
         stored = current_;
-        if (modified_) pending_.status = 1;
+        if (modified_) pending_.status = RowStatus::Modified;
         const RowStore store = Store();
         std::vector<RowIndex*> reorder;
         for (RowIndex* index : SecondaryIndexes()) {
@@ -913,12 +913,12 @@ std::string TMemTable::SaveToBytes() {
 
 void TMemTable::SaveToFile(const std::string& fileName) { ReplaceFileAtomically(fileName, SaveToBytes()); }
 
-void TMemTable::AppendLoadedRow(int status, const std::vector<TFieldValue>& values) {
+void TMemTable::AppendLoadedRow(RowStatus status, const std::vector<TFieldValue>& values) {
     if (static_cast<int>(values.size()) != FieldCount()) {
         throw EStreamError("Stream read error");
     }
     TRecord record = TRecord::FromValues(layout_, values);
-    record.status = static_cast<std::uint8_t>(status);
+    record.status = status;
     AddRow(std::move(record), lastSequence_ + kSequenceGap, false);
 }
 

@@ -53,6 +53,8 @@ public:
     FieldKind Kind = FieldKind::Data;
     std::string DefaultExpression;
     int Tag = 0;
+    // The display label, or the field name when the label is empty.
+    std::string_view DisplayName() const;
     // Display hooks for grids: the text shown for the stored value, and the
     // stored value made from typed text.
     std::function<std::string(const TField&)> OnGetText;
@@ -77,8 +79,9 @@ public:
     void SetAsDateTime(TDateTime value);
     void SetAsBoolean(bool value);
 
-    // The value as stored (see field_value.h); SetValue converts nothing and
-    // checks only state and read-only.
+    // The value as stored (see field_value.h). SetValue stores a value of the
+    // field's own alternative as it is, an integer only within the type's
+    // range; another alternative converts as the As setters convert it.
     TFieldValue Value() const;
     void SetValue(const TFieldValue& value);
 
@@ -106,7 +109,6 @@ private:
     };
     const TRecord& Source() const;
     WriteAccess Target();
-    [[noreturn]] void ConversionFailure(std::string_view format, std::string_view text) const;
 
     TMemTable* table_;
     int index_;
@@ -164,8 +166,8 @@ public:
     void Cancel();
     TDataSetState State() const { return state_; }
     bool Modified() const { return modified_; }
-    // Change status of the current row (0 unmodified, 1 modified, 2 inserted, 3 deleted).
-    int RecordStatus() const { return current_ == kNoRow ? 0 : rows_[current_].status; }
+    // Change status of the current row (the values of RowStatus).
+    int RecordStatus() const { return current_ == kNoRow ? 0 : static_cast<int>(rows_[current_].status); }
 
     // ---- views
     // Views are told of every change (table_events.h) except while
@@ -219,11 +221,11 @@ public:
     bool Loading() const { return loading_; }
     // Adds a row as read from a file: none of the checks of Post, no event.
     // values has one entry per field, as field_value.h describes.
-    void AppendLoadedRow(int status, const std::vector<TFieldValue>& values);
+    void AppendLoadedRow(RowStatus status, const std::vector<TFieldValue>& values);
     // Visits every row in the order of the active index, ignoring the range
     // and the filter; the visitor gets the row's change status and a reader
     // of its stored values.
-    using RowVisitor = std::function<void(int status, const std::function<TFieldValue(int field)>& value)>;
+    using RowVisitor = std::function<void(RowStatus status, const std::function<TFieldValue(int field)>& value)>;
     void ForEachStoredRow(const RowVisitor& visit) const;
     // Number of rows stored, whatever the range or filter.
     int StoredRowCount() const { return static_cast<int>(rows_.size()); }

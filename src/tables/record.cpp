@@ -2,7 +2,9 @@
 #include "tables/record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace kvr {
 
@@ -45,6 +47,31 @@ T Load(const std::uint8_t* p) {
 template <typename T>
 void Store(std::uint8_t* p, T value) {
     std::memcpy(p, &value, sizeof value);
+}
+
+// 2^63: the first double beyond the 64-bit integers, and the magnitude of the lowest.
+constexpr double kInt64Bound = 9223372036854775808.0;
+
+// True iff the double is an integer within 64 bits; then it converts without loss.
+bool IsInt64(double value) { return value >= -kInt64Bound && value < kInt64Bound && std::trunc(value) == value; }
+
+bool DoubleHoldsExactly(std::int64_t value) {
+    const auto asDouble = static_cast<double>(value);
+    return asDouble < kInt64Bound && static_cast<std::int64_t>(asDouble) == value;
+}
+
+bool SlotHoldsExactly(SlotKind kind, std::int64_t value) {
+    switch (kind) {
+        case SlotKind::Bool: return value == 0 || value == 1;
+        case SlotKind::Int32: {
+            using Limits = std::numeric_limits<std::int32_t>;
+            return value >= Limits::min() && value <= Limits::max();
+        }
+        case SlotKind::Int64:
+        case SlotKind::Var: return true;
+        case SlotKind::Double: return DoubleHoldsExactly(value);
+    }
+    return false;
 }
 
 }  // namespace
@@ -100,7 +127,10 @@ std::int64_t TRecord::GetInt(const RecordLayout& layout, int field) const {
         case SlotKind::Bool: return *p ? 1 : 0;
         case SlotKind::Int32: return Load<std::int32_t>(p);
         case SlotKind::Int64: return Load<std::int64_t>(p);
-        case SlotKind::Double: return static_cast<std::int64_t>(Load<double>(p));
+        case SlotKind::Double: {
+            const double value = std::trunc(Load<double>(p));
+            return IsInt64(value) ? static_cast<std::int64_t>(value) : 0;
+        }
         case SlotKind::Var: return 0;
     }
     return 0;
@@ -123,7 +153,8 @@ double TRecord::GetDouble(const RecordLayout& layout, int field) const {
 bool TRecord::GetBool(const RecordLayout& layout, int field) const {
     if (IsNull(layout, field)) return false;
     const auto& slot = layout.SlotOf(field);
-    return slot.kind == SlotKind::Bool ? data_[slot.offset] != 0 : GetInt(layout, field) != 0;
+    if (slot.kind == SlotKind::Bool) return data_[slot.offset] != 0;
+    return slot.kind == SlotKind::Double ? GetDouble(layout, field) != 0 : GetInt(layout, field) != 0;
 }
 
 TFieldValue TRecord::Get(const RecordLayout& layout, int field) const {
@@ -187,6 +218,10 @@ void TRecord::SetNull(const RecordLayout& layout, int field) {
 
 void TRecord::SetInt(const RecordLayout& layout, int field, std::int64_t value) {
     const auto& slot = layout.SlotOf(field);
+    if (!SlotHoldsExactly(slot.kind, value)) {
+        SetNull(layout, field);
+        return;
+    }
     std::uint8_t* p = data_.get() + slot.offset;
     switch (slot.kind) {
         case SlotKind::Bool: *p = value != 0; break;
@@ -201,7 +236,11 @@ void TRecord::SetInt(const RecordLayout& layout, int field, std::int64_t value) 
 void TRecord::SetDouble(const RecordLayout& layout, int field, double value) {
     const auto& slot = layout.SlotOf(field);
     if (slot.kind != SlotKind::Double) {
-        SetInt(layout, field, static_cast<std::int64_t>(value));
+        if (IsInt64(value)) {
+            SetInt(layout, field, static_cast<std::int64_t>(value));
+        } else {
+            SetNull(layout, field);
+        }
         return;
     }
     Store(data_.get() + slot.offset, value);

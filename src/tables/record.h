@@ -15,6 +15,10 @@ namespace kvr {
 
 using RowId = std::uint32_t;
 
+// The change status of a row. Binary table files store these values: they
+// are permanent and must never be renumbered.
+enum class RowStatus : std::uint8_t { Unmodified = 0, Modified = 1, Inserted = 2, Deleted = 3 };
+
 enum class SlotKind : std::uint8_t { Bool, Int32, Int64, Double, Var };
 
 // Where each field of a table's rows lives inside a record.
@@ -54,6 +58,8 @@ public:
         const auto f = static_cast<std::uint32_t>(field);
         return !data_ || ((data_[f / 8] >> (f % 8)) & 1u);
     }
+    // An integer, Boolean or double slot's value as an integer; a double is
+    // truncated, and gives 0 when that is beyond 64 bits.
     std::int64_t GetInt(const RecordLayout& layout, int field) const;
     double GetDouble(const RecordLayout& layout, int field) const;
     bool GetBool(const RecordLayout& layout, int field) const;
@@ -77,15 +83,20 @@ public:
     void SetDouble(const RecordLayout& layout, int field, double value);
     void SetBool(const RecordLayout& layout, int field, bool value);
     void SetVar(const RecordLayout& layout, int field, std::string_view bytes);
-    // Stores a value of the alternative the field's ValueClass uses; a value of
-    // another alternative is converted where that is lossless, else the field is nulled.
+    // Stores a value of the alternative the field's ValueClass uses. A value of
+    // another alternative is stored only where the slot holds it exactly (an
+    // integral double in an integer slot, an integer that a double represents
+    // exactly, 0 or 1 in a Boolean slot, an integer as decimal text); any
+    // other value nulls the field. The same holds for SetInt, SetDouble and
+    // SetBool on a slot of another kind. Ranges narrower than the slot's
+    // (SmallInt, Byte, ...) are the field's to check.
     void Set(const RecordLayout& layout, int field, const TFieldValue& value);
 
     // Drops the bytes of replaced texts, so that a stored row holds only live ones.
     void Compact(const RecordLayout& layout);
 
 
-    std::uint8_t status = 0;  // 0 unmodified, 1 modified, 2 inserted, 3 deleted
+    RowStatus status = RowStatus::Unmodified;
 
 private:
     void MarkNull(const RecordLayout& layout, int field, bool isNull);

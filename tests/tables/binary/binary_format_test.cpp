@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "tables/schemas.h"
 #include "test_support/temp_dir.h"
 #include "tables/binary/binary_file_builder.h"
+#include "tables/unwritable_values.h"
 
 namespace kvr {
 namespace {
@@ -212,7 +214,8 @@ TEST_F(BinaryFormatTest, ValuesOfNumberTypesAreWrittenAsTheirItems) {
         {"Boolean", FieldType::Boolean, true, "\x09"},
         {"Boolean", FieldType::Boolean, false, "\x08"},
         {"Float", FieldType::Float, 1.0, Item(BinaryFileBuilder().Float(1.0))},
-        {"Currency", FieldType::Currency, std::int64_t{123456}, Item(BinaryFileBuilder().Float(12.3456))},
+        // The amount as the extended float nearest to it, not the nearest double widened.
+        {"Currency", FieldType::Currency, std::int64_t{123456}, "\x05\x6B\x2B\xF6\x97\xDD\x93\x87\xC5\x02\x40"},
         {"DateTime", FieldType::DateTime, 45000.5, Item(BinaryFileBuilder().Float(45000.5))},
         {"LargeInt", FieldType::LargeInt, std::int64_t{-40000}, Item(BinaryFileBuilder().Float(-40000.0))},
         {"SmallInt", FieldType::SmallInt, std::int64_t{-1}, "\x02\xFF"},
@@ -593,17 +596,103 @@ TEST_F(BinaryFormatTest, DamagedFilesFailWithTheirMessage) {
     }
 }
 
-TEST_F(BinaryFormatTest, ValuesBeyondWhatTheTableCanHoldFail) {
+TEST_F(BinaryFormatTest, ValuesBeyondAFieldsRangeFailWithItsMessage) {
+    struct Case {
+        const char* typeName;
+        FieldType type;
+        std::string item;
+        std::string message;
+    };
+    const std::string integer = "' is not a valid integer value for field 'F'";
+    const std::string floating = "' is not a valid floating point value for field 'F'";
+    const Case cases[] = {
+        {"SmallInt", FieldType::SmallInt, Item(BinaryFileBuilder().Int(70000)), "'70000" + integer},
+        {"SmallInt", FieldType::SmallInt, Item(BinaryFileBuilder().Int(-32769)), "'-32769" + integer},
+        {"Word", FieldType::Word, Item(BinaryFileBuilder().Int(-1)), "'-1" + integer},
+        {"Word", FieldType::Word, Item(BinaryFileBuilder().Int(65536)), "'65536" + integer},
+        {"ShortInt", FieldType::ShortInt, Item(BinaryFileBuilder().Text("128")), "'128" + integer},
+        {"Byte", FieldType::Byte, Item(BinaryFileBuilder().Text("4294967297")), "'4294967297" + integer},
+        {"Byte", FieldType::Byte, Item(BinaryFileBuilder().Text("-1")), "'-1" + integer},
+        {"LongWord", FieldType::LongWord, Item(BinaryFileBuilder().Text("4294967296")), "'4294967296" + integer},
+        {"LongWord", FieldType::LongWord, Item(BinaryFileBuilder().Text("-1")), "'-1" + integer},
+        {"LargeInt", FieldType::LargeInt, Item(BinaryFileBuilder().Float(9223372036854775808.0)),
+         "'9.22337203685478E18" + integer},
+        {"Currency", FieldType::Currency, Item(BinaryFileBuilder().Float(1e300)), "'1E300" + floating},
+        {"Currency", FieldType::Currency, Item(BinaryFileBuilder().Float(922337203685477.6)),
+         "'922337203685478" + floating},
+        {"BCD", FieldType::BCD, Item(BinaryFileBuilder().Int64Item(std::int64_t{1} << 50)),
+         "'1.12589990684262E15" + floating},
+        {"FMTBcdField", FieldType::FMTBcd, Item(BinaryFileBuilder().Text("922337203685477.5808")),
+         "'922337203685477.5808" + floating},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typeName) + " " + c.message);
+        ExpectLoadFails(OneFieldFile(c.typeName, static_cast<int>(c.type), 0, c.item), c.message);
+    }
+}
+
+TEST_F(BinaryFormatTest, ValuesAtTheEdgeOfAFieldsRangeComeBack) {
+    const std::vector<Column> columns = {
+        {"C1", FieldType::Currency, 0, std::numeric_limits<std::int64_t>::max()},
+        {"C2", FieldType::Currency, 0, std::numeric_limits<std::int64_t>::min()},
+        {"C3", FieldType::Currency, 0, std::int64_t{9007199254740993}},
+        {"C4", FieldType::Currency, 0, std::int64_t{-1}},
+        {"BC", FieldType::BCD, 0, std::int64_t{1234567890123456789}},
+        {"FB", FieldType::FMTBcd, 0, std::numeric_limits<std::int64_t>::min()},
+        {"LI", FieldType::LargeInt, 0, std::numeric_limits<std::int64_t>::max()},
+        {"EX", FieldType::Extended, 0, std::numeric_limits<double>::max()},
+        {"EX2", FieldType::Extended, 0, -std::numeric_limits<double>::max()},
+        {"F1", FieldType::Float, 0, std::numeric_limits<double>::infinity()},
+        {"F2", FieldType::Float, 0, -std::numeric_limits<double>::infinity()},
+        {"LW", FieldType::LongWord, 0, std::int64_t{4294967295}},
+        {"BY", FieldType::Byte, 0, std::int64_t{0}},
+        {"SH", FieldType::ShortInt, 0, std::int64_t{127}},
+        {"W", FieldType::Word, 0, std::int64_t{0}},
+    };
+    auto table = TableWith(columns);
+    table->Append();
+    table->FieldByName("F1").SetAsFloat(std::numeric_limits<double>::quiet_NaN());
+    table->Post();
+    const std::string bytes = Save(*table);
+    auto back = Loaded(bytes);
+    back->First();
+    for (int i = 0; i < back->FieldCount(); ++i) {
+        SCOPED_TRACE(columns[static_cast<std::size_t>(i)].name);
+        EXPECT_EQ(back->Fields(i).Value(), columns[static_cast<std::size_t>(i)].value);
+    }
+    back->Next();
+    EXPECT_TRUE(std::isnan(back->FieldByName("F1").AsFloat()));
+    EXPECT_EQ(Save(*back), bytes);
+}
+
+// Saving never makes a file that loading would refuse: a value the format
+// cannot carry fails the save before the file is touched.
+TEST_F(BinaryFormatTest, ValuesThatWouldNotReadBackAreNotSaved) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    test::ExpectUnwritable(TableFormat::Binary, "binary table file",
+                           {
+                               {FieldType::Extended, inf, "its value is not a finite number"},
+                               {FieldType::Extended, nan, "its value is not a finite number"},
+                               {FieldType::DateTime, -inf, "its value is not a finite number"},
+                               {FieldType::Date, nan, "its value is not a finite number"},
+                               {FieldType::SQLTimeStamp, 3e6, "its value is not a date from 01/01/0001 to 31/12/9999"},
+                               {FieldType::SQLTimeStamp, inf, "its value is not a date from 01/01/0001 to 31/12/9999"},
+                               {FieldType::Variant, std::monostate{}, "its type (Variant) cannot be loaded"},
+                               {FieldType::Single, 1.5, "its type (Single) cannot be loaded"},
+                           },
+                           dir_);
+}
+
+TEST_F(BinaryFormatTest, DateTimesThatAreNoNumberFail) {
     // The type names below are all eight letters long, so the value sits at
     // the same offset in each file.
-    const std::size_t valueAt = OneFieldFile("LargeInt", 25, 0, "\x09").size() - 3;
+    const std::size_t valueAt = OneFieldFile("DateTime", 11, 0, "\x09").size() - 3;
     struct Case {
         const char* what;
         std::string file;
     };
     const Case cases[] = {
-        {"LargeInt of 2^63", OneFieldFile("LargeInt", 25, 0, Item(BinaryFileBuilder().Float(9223372036854775808.0)))},
-        {"Currency beyond 64 bits", OneFieldFile("Currency", 7, 0, Item(BinaryFileBuilder().Float(1e300)))},
         {"date-time not a number",
          OneFieldFile("DateTime", 11, 0, Item(BinaryFileBuilder().DoubleItem(std::numeric_limits<double>::quiet_NaN())))},
         {"date-time infinite", OneFieldFile("DateTime", 11, 0, Item(BinaryFileBuilder().Float(-std::numeric_limits<double>::infinity())))},

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "support/datetime.h"
 #include "support/errors.h"
 #include "tables/memtable.h"
+#include "tables/table_fixture.h"
 #include "tables/table_formats.h"
+#include "tables/unwritable_values.h"
 #include "csv_test_support.h"
 
 namespace kvr::test {
@@ -154,6 +157,15 @@ std::vector<ValueCase> ValueCases() {
         {FieldType::Currency, 0, std::int64_t{123456}, "\"12.3456\""},
         {FieldType::Currency, 0, std::int64_t{-5}, "\"-0.0005\""},
         {FieldType::Currency, 0, std::int64_t{120000}, "\"12\""},
+        {FieldType::Currency, 0, std::numeric_limits<std::int64_t>::max(), "\"922337203685477.5807\""},
+        {FieldType::BCD, 0, std::numeric_limits<std::int64_t>::min(), "\"-922337203685477.5808\""},
+        {FieldType::Currency, 0, std::int64_t{9007199254740993}, "\"900719925474.0993\""},
+        {FieldType::Float, 0, std::numeric_limits<double>::max(), "\"1.79769313486232E308\""},
+        {FieldType::Extended, 0, -std::numeric_limits<double>::max(), "\"-1.79769313486232E308\""},
+        {FieldType::LargeInt, 0, std::numeric_limits<std::int64_t>::min(), "\"-9223372036854775808\""},
+        {FieldType::LongWord, 0, std::int64_t{4294967295}, "\"4294967295\""},
+        {FieldType::Byte, 0, std::int64_t{255}, "\"255\""},
+        {FieldType::ShortInt, 0, std::int64_t{-128}, "\"-128\""},
         {FieldType::Date, 0, date, "\"05/04/2018\""},
         {FieldType::Time, 0, time, "\"13:45:10\""},
         {FieldType::DateTime, 0, date + time, "\"05/04/2018 13:45:10\""},
@@ -557,6 +569,41 @@ TEST_F(CsvFormatTest, DefinitionsThatCannotBeReadBackAreNotWritten) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+// Saving never makes a file that loading would refuse: a value or field the
+// format cannot carry fails the save before the file is touched.
+TEST_F(CsvFormatTest, ValuesThatWouldNotReadBackAreNotSaved) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ExpectUnwritable(TableFormat::Csv, "CSV table file",
+                     {
+                         {FieldType::Float, inf, "its value is not a finite number"},
+                         {FieldType::Float, nan, "its value is not a finite number"},
+                         {FieldType::Extended, -inf, "its value is not a finite number"},
+                         {FieldType::Date, 1e7, "its value is not a date from 01/01/0001 to 31/12/9999"},
+                         {FieldType::Time, inf, "its value is not a date from 01/01/0001 to 31/12/9999"},
+                         {FieldType::DateTime, -693594.5, "its value is not a date from 01/01/0001 to 31/12/9999"},
+                         {FieldType::SQLTimeStamp, nan, "its value is not a date from 01/01/0001 to 31/12/9999"},
+                         {FieldType::Variant, std::monostate{}, "its type (Variant) cannot be loaded"},
+                         {FieldType::Single, 1.5, "its type (Single) cannot be loaded"},
+                     },
+                     dir_);
+}
+
+TEST_F(CsvFormatTest, NegativeSizesAndWidthsAreNotWritten) {
+    TMemTable table;
+    UseCsv(table);
+    table.FieldDefs.Add("Id", FieldType::Integer);
+    table.Open();
+    table.Fields(0).DisplayWidth = -1;
+    EXPECT_EQ(ErrorOf([&] { WriteCsvTable(table); }),
+              "Field 'Id' cannot be written to a CSV table file: its size or display width is negative");
+    table.Close();
+    table.FieldDefs[0].Size = -5;
+    table.Open();
+    EXPECT_EQ(ErrorOf([&] { WriteCsvTable(table); }),
+              "Field 'Id' cannot be written to a CSV table file: its size or display width is negative");
 }
 
 TEST_F(CsvFormatTest, AFirstTitleThatIsAMarkerIsNotWritten) {
