@@ -118,6 +118,8 @@ void TMemTable::Open() {
     state_ = TDataSetState::Browse;
     ResetCursor();
     Notify(TableChange::Kind::Reset);
+    // Opening counts as a scroll: the owner's controls follow the (empty) current row.
+    if (!loading_) AfterScroll(*this);
 }
 
 void TMemTable::Close() {

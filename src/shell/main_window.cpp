@@ -1,0 +1,490 @@
+// The main window: ownership, start-up and shutdown, status reporting,
+// caption and enabling, and the commands' entry points.
+#include "shell/main_window.h"
+
+#include <exception>
+#include <utility>
+
+#include "payroll/payroll_grid.h"
+#include "support/errors.h"
+#include "support/file_io.h"
+#include "tables/load_memory_table.h"
+#include "tables/schemas.h"
+
+namespace kvr {
+
+namespace {
+
+constexpr std::string_view kQuickBooks = "Quick Books";
+constexpr std::string_view kSpecial = "SPECIAL";
+// More messages than this in one load are counted into one.
+constexpr int kRowMessagesPerLoad = 10;
+
+// The file-name part of a path, after the last folder separator of either kind.
+std::string FileNamePart(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "ID" read as an integer; empty, missing or unreadable counts as not linked.
+std::int32_t LinkedId(const TMemTable& table) {
+    const TField* id = table.FindField("ID");
+    if (!id) return 0;
+    try {
+        return id->AsInteger();
+    } catch (const Exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+TfrmQBExp::TfrmQBExp(IMainView& view, std::string exeFolder, SessionManagerFactory factory, TLog::Clock clock)
+    : view_(view), exeFolder_(std::move(exeFolder)), sessionFactory_(std::move(factory)), clock_(std::move(clock)) {
+    if (!exeFolder_.empty() && exeFolder_.back() != '/' && exeFolder_.back() != '\\') exeFolder_ += '/';
+    mtPay.DefaultFormat = TableFormat::Binary;
+    mtQBEmp.DefaultFormat = TableFormat::Binary;
+    mtQBPay.DefaultFormat = TableFormat::Binary;
+    mtKXEmp.DefaultFormat = TableFormat::Csv;
+    mtDummy.DefaultFormat = TableFormat::Binary;
+    HookTables();
+    view_.SetCaption("Payroll Transfer for QUICK BOOKS (Rev 5)");
+}
+
+TfrmQBExp::~TfrmQBExp() { FormDestroy(); }
+
+void TfrmQBExp::HookTables() {
+    mtQBEmp.AfterPost.Add([this](TMemTable&) { fEmpModified = true; });
+    mtQBEmp.AfterScroll.Add([this](TMemTable&) { UpdateLinkButtons(); });
+    mtQBEmp.OnFilterRecord = [](TMemTable& table, bool& accept) { accept = LinkedId(table) == 0; };
+    mtQBPay.AfterPost.Add([this](TMemTable&) { fEarnCodesModified = true; });
+}
+
+std::string TfrmQBExp::InExeFolder(std::string_view name) const { return exeFolder_ + std::string(name); }
+
+// ---- commands
+
+void TfrmQBExp::RunCommand(const std::function<void()>& body) {
+    // A command that arrives while another lets the window process events
+    // would work on half-changed tables: it is refused.
+    if (commandDepth_ > 0 && inEventLoop_) return;
+    const bool outermost = commandDepth_ == 0;
+    const bool savedInEventLoop = std::exchange(inEventLoop_, false);
+    ++commandDepth_;
+    try {
+        body();
+    } catch (const std::exception& e) {
+        --commandDepth_;
+        inEventLoop_ = savedInEventLoop;
+        if (!outermost) throw;
+        view_.SetBusyPointer(false);
+        view_.ShowException(e.what());
+        return;
+    }
+    --commandDepth_;
+    inEventLoop_ = savedInEventLoop;
+}
+
+// ---- status reporting
+
+void TfrmQBExp::ShowOperation(const std::string& text) {
+    ShowProgress("");
+    ShowDetail("");
+    view_.SetPanelText(0, "Operation:" + text);
+    ProcessMessages();
+}
+
+void TfrmQBExp::ShowProgress(const std::string& text) {
+    view_.SetPanelText(1, text);
+    ProcessMessages();
+}
+
+void TfrmQBExp::ShowDetail(const std::string& text) {
+    view_.SetPanelText(2, text);
+    ProcessMessages();
+}
+
+void TfrmQBExp::ProcessMessages() {
+    const bool saved = std::exchange(inEventLoop_, true);
+    try {
+        view_.ProcessMessages();
+    } catch (...) {
+        inEventLoop_ = saved;
+        throw;
+    }
+    inEventLoop_ = saved;
+}
+
+void TfrmQBExp::ShowRowProgress(int row, int rows) { view_.ShowRowProgress(row, rows); }
+
+std::string TfrmQBExp::BuildCaption() const {
+    return "Payroll Transfer for QUICK BOOKS [" + FileNamePart(fCompFileName) + "] ver 2.0  (Rev 5)";
+}
+
+void TfrmQBExp::UpdateLinkButtons() {
+    if (view_.ActiveTab() == TTab::Employees) {
+        view_.SetEnabled(TControl::ToolButton1, fKXEmpLoaded);
+        view_.SetEnabled(TControl::ToolButton2, fKXEmpLoaded);
+        view_.SetEnabled(TControl::ToolButton4, mtQBEmp.Active() && LinkedId(mtQBEmp) > 0);
+    }
+    view_.SetEnabled(TControl::Synchronize1, mtQBEmp.Active() && mtKXEmp.Active() && mtQBEmp.RecordCount() > 0 &&
+                                                 mtKXEmp.RecordCount() > 0);
+}
+
+void TfrmQBExp::PageControl1Change(TTab tab) {
+    view_.SetActiveTab(tab);
+    UpdateLinkButtons();
+}
+
+std::string TfrmQBExp::CountText(TMemTable& table) {
+    // A table that was never opened (start-up without tables) counts as empty.
+    return std::to_string(table.Active() ? table.RecordCount() : 0) + " Employees";
+}
+
+std::string TfrmQBExp::ReadSpecial(std::string_view key) const {
+    return fIni ? fIni->ReadString(kSpecial, key, "") : std::string();
+}
+
+void TfrmQBExp::WriteSpecial(std::string_view key, std::string_view value) {
+    if (fIni) fIni->WriteString(kSpecial, key, value);
+}
+
+// ---- start-up and shutdown
+
+void TfrmQBExp::FormCreate() {
+    ++commandDepth_;  // events that arrive while starting up start no command
+    // A session manager that cannot be created does not stop the program:
+    // it opens with its files, and every exchange reports the failure.
+    SDKApp = std::make_unique<TSessionManagerSlot>(sessionFactory_);
+    fIni = std::make_unique<TIniFile>(InExeFolder("KVRTime.cfg"));
+    fInvEmps = std::make_unique<TDataList>();
+    fInvCodes = std::make_unique<TDataList>();
+    fU_Table = std::make_unique<TU_Table>([this](const std::string& text) { view_.ShowError(text); });
+    fU_Time = std::make_unique<TU_Time>();
+    fLog = std::make_unique<TLog>(InExeFolder("KorvexQB.log"), clock_);
+
+    fnQBEarn = fIni->ReadString(kQuickBooks, "Earn Code Path", "");
+    fnQBEmp = fIni->ReadString(kQuickBooks, "Employee Path", "");
+    fnKXEmp = fIni->ReadString(kQuickBooks, "KX Employees", "");
+    fnPayroll = fIni->ReadString(kQuickBooks, "Payroll File", "");
+    fNoTables = fIni->ReadInteger(kQuickBooks, "NoTables", 0) > 0;
+    if (fnQBEarn.empty()) fnQBEarn = InExeFolder("qbEarnCodes.bin");
+    if (fnQBEmp.empty()) fnQBEmp = InExeFolder("qbEmp.bin");
+    if (fnKXEmp.empty()) fnKXEmp = InExeFolder("kxEmp.bin");
+    if (fnPayroll.empty()) fnPayroll = InExeFolder("qbData.bin");
+
+    FlagTMarlo = ReadSpecial("TMarlo") == "1";
+    FlagUSEdition = ReadSpecial("QBEdition") == "0";
+
+    // Each step below that fails is shown and start-up goes on with the
+    // next, so that one damaged file never keeps the program from starting.
+    const auto step = [this](const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            view_.SetBusyPointer(false);
+            view_.ShowException(e.what());
+        }
+    };
+    step([this] {
+        if (fNoTables) return;
+        CreatePayrollTable(mtPay, 0);
+        CreateQBEmployeeTable(mtQBEmp);
+        CreateQBWageTable(mtQBPay);
+    });
+    fCompFileName = ReadSpecial("QBCompany");
+    step([this] {
+        if (!FileExists(fnQBEarn)) return;
+        LoadMemoryTable(fnQBEarn, mtQBPay);
+        mtQBPay.UpdateIndexes();
+        ProcessMessages();
+        UpdatePIDMax();
+    });
+
+    view_.SetTabVisible(TTab::SandBox, false);
+    view_.SetActiveTab(TTab::Employees);
+    const bool companyExists = !fCompFileName.empty() && FileExists(fCompFileName);
+    if (!companyExists) fCompFileName.clear();
+    view_.SetCaption(BuildCaption());
+
+    step([this, companyExists] {
+        if (FileExists(fnQBEmp)) {
+            LoadMemoryTable(fnQBEmp, mtQBEmp);
+            mtQBEmp.UpdateIndexes();
+            ProcessMessages();
+            if (mtQBEmp.Active()) mtQBEmp.First();
+        } else if (companyExists) {
+            LoadQBEmployees();
+        }
+    });
+    view_.SetLabelText(TLabel::lbCount1, CountText(mtQBEmp));
+
+    step([this] {
+        if (!FileExists(fnKXEmp)) return;
+        mtDummy.Close();
+        mtDummy.DefaultFormat = TableFormat::Csv;
+        LoadMemoryTable(fnKXEmp, mtKXEmp);
+        mtKXEmp.UpdateIndexes();
+        ProcessMessages();
+        const int count = mtKXEmp.Active() ? mtKXEmp.RecordCount() : 0;
+        fKXEmpLoaded = count > 0;
+        view_.SetLabelText(TLabel::lbCount2, count > 0 ? std::to_string(count) + " Employees" : std::string());
+    });
+    step([this] {
+        if (FileExists(fnPayroll)) LoadPayroll(fnPayroll);
+    });
+    step([this] {
+        if (FlagTMarlo) RelinkTMarloEmployees();
+    });
+    fEarnCodesModified = false;
+    fEmpModified = false;
+    --commandDepth_;
+}
+
+void TfrmQBExp::FormClose() {
+    ++commandDepth_;
+    // Each save is tried whatever happened to the one before it.
+    const auto step = [this](const std::function<void()>& body) {
+        try {
+            body();
+        } catch (const std::exception& e) {
+            view_.ShowException(e.what());
+        }
+    };
+    step([this] { PostIfEditing(mtQBPay); });
+    step([this] {
+        if (fEarnCodesModified) SaveEarnCodes(fnQBEarn);
+    });
+    step([this] { PostIfEditing(mtQBEmp); });
+    step([this] {
+        if (fEmpModified) SaveQBEmployees(fnQBEmp);
+    });
+    --commandDepth_;
+}
+
+void TfrmQBExp::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    fIni.reset();
+    if (fInvEmps) fInvEmps->ClearAll();
+    if (fInvCodes) fInvCodes->ClearAll();
+    fInvEmps.reset();
+    fInvCodes.reset();
+    if (fLog) fLog->LogError("******Program Closed*****");
+    fLog.reset();
+    fU_Table.reset();
+    fU_Time.reset();
+}
+
+// ---- table files
+
+void TfrmQBExp::ShowLoadMessage(const std::string& text) { view_.ShowError(text); }
+
+bool TfrmQBExp::LoadMemoryTable(const std::string& fileName, TMemTable& target, std::optional<TableFormat> format) {
+    return kvr::LoadMemoryTable(fileName, target,
+                         TableLoader{mtDummy, *fU_Table, [this](const std::string& text) { ShowLoadMessage(text); },
+                                     [this] { ProcessMessages(); }, kRowMessagesPerLoad},
+                         format);
+}
+
+void TfrmQBExp::SaveEarnCodes(const std::string& path) {
+    if (path.empty()) return;
+    mtQBPay.SaveToFile(path);
+    fIni->WriteString(kQuickBooks, "Earn Code Path", path);
+    fEarnCodesModified = false;
+}
+
+void TfrmQBExp::SaveQBEmployees(const std::string& path) {
+    if (path.empty()) return;
+    mtQBEmp.SaveToFile(path);
+    fIni->WriteString(kQuickBooks, "Employee Path", path);
+    fEmpModified = false;
+}
+
+void TfrmQBExp::PostIfEditing(TMemTable& table) {
+    if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert) table.Post();
+}
+
+void TfrmQBExp::LoadEmployeeFile1Click() {
+    RunCommand([this] {
+        TDialogState& dialog = view_.OpenDialog();
+        const std::string previousFilter = std::exchange(dialog.Filter, "Employee File|*.bin");
+        const std::optional<std::string> chosen = view_.ExecuteOpenDialog();
+        view_.OpenDialog().Filter = previousFilter;
+        if (!chosen) return;
+
+        // A file that cannot be read must not cost the operator the employees
+        // and links held now: what the table held comes back, and closing
+        // then writes nothing new over the cache.
+        struct Held {
+            bool active;
+            std::string rows;
+            TFieldDefs fields;
+            TIndexDefs indexes;
+            std::string indexName;
+            bool modified;
+        } held{mtQBEmp.Active(), {}, mtQBEmp.FieldDefs, mtQBEmp.IndexDefs, mtQBEmp.IndexName(), fEmpModified};
+        if (held.active) held.rows = mtQBEmp.SaveToBytes();
+
+        mtQBEmp.Close();
+        mtQBEmp.EmptyTable();
+        mtQBEmp.FieldDefs.Clear();
+        if (!LoadMemoryTable(*chosen, mtQBEmp, TableFormat::Binary)) {
+            const TControlsDisabled quietViews(mtQBEmp);
+            mtQBEmp.Close();
+            mtQBEmp.FieldDefs = held.fields;
+            mtQBEmp.IndexDefs = held.indexes;
+            if (held.active) {
+                mtQBEmp.LoadFromBytes(held.rows);
+                mtQBEmp.SetIndexName(held.indexName);
+            }
+            fEmpModified = held.modified;
+        }
+        mtQBEmp.UpdateIndexes();
+        if (mtQBEmp.Active()) mtQBEmp.First();
+        view_.SetActiveTab(TTab::Employees);
+        view_.SetLabelText(TLabel::lbCount1, CountText(mtQBEmp));
+        ProcessMessages();
+        UpdatePIDMax();
+    });
+}
+
+void TfrmQBExp::SaveEmployeeFile1Click() {
+    RunCommand([this] {
+        view_.SaveDialog().Filter = "Employee File|*.bin";
+        const std::optional<std::string> chosen = view_.ExecuteSaveDialog("qbEmp.bin");
+        if (!chosen) return;
+        ShowOperation("Save Employee File");
+        SaveQBEmployees(*chosen);
+        ShowProgress("Complete");
+    });
+}
+
+// ---- company file
+
+void TfrmQBExp::mnuOpenClick() {
+    RunCommand([this] {
+        TDialogState& dialog = view_.OpenDialog();
+        if (dialog.InitialDir.empty()) dialog.InitialDir = ReadSpecial("QBCompany");
+        const std::optional<std::string> chosen = view_.ExecuteOpenDialog();
+        if (!chosen) return;
+        fCompFileName = *chosen;
+        WriteSpecial("QBCompany", *chosen);
+        view_.SetCaption(BuildCaption());
+    });
+}
+
+// ---- employee list views
+
+void TfrmQBExp::cbRefClick(bool checked) {
+    view_.SetShowUnlinkedOnly(checked);
+    if (mtQBEmp.Active()) mtQBEmp.SetFiltered(checked);
+    view_.SetLabelText(TLabel::lbCount1, CountText(mtQBEmp));
+}
+
+void TfrmQBExp::ClearShowUnlinkedOnly() {
+    // Unticking the box runs its handler; a box that is clear stays quiet.
+    if (view_.ShowUnlinkedOnly()) cbRefClick(false);
+}
+
+// ---- payroll
+
+void TfrmQBExp::LoadPayroll(const std::string& fileName) {
+    LoadMemoryTable(fileName, mtPay);
+    fnPayroll = fileName;
+    mtPay.UpdateIndexes();
+    PreparePayrollGrid(mtPay, *fU_Time);
+    view_.SetActiveTab(TTab::Payroll);
+    for (const TControl control :
+         {TControl::btnValidate, TControl::btnPost, TControl::ValidatePayroll1, TControl::PostPayrolltoQB1}) {
+        view_.SetEnabled(control, true);
+    }
+}
+
+void TfrmQBExp::RelinkTMarloEmployees() {}
+
+// ---- the QuickBooks exchange and the imports
+
+QBExchange TfrmQBExp::Exchange() {
+    return QBExchange{[this]() -> IQBSessionManager& {
+                          if (!SDKApp) throw Exception("The QuickBooks session manager was not created.");
+                          return SDKApp->Get();
+                      },
+                      fIni.get(),
+                      FlagUSEdition,
+                      *this,
+                      view_,
+                      view_.memResults(),
+                      view_.memParse()};
+}
+
+EmployeeImport TfrmQBExp::EmployeeImportOf(const QBExchange& exchange) {
+    return EmployeeImport{exchange,
+                          mtQBEmp,
+                          fnQBEmp,
+                          FlagTMarlo,
+                          &mtKXEmp,
+                          [this] { ClearShowUnlinkedOnly(); },
+                          [this](const std::string& count) { view_.SetLabelText(TLabel::lbCount1, count); },
+                          [this] { view_.SetActiveTab(TTab::Employees); },
+                          [this](bool busy) { view_.SetBusyPointer(busy); }};
+}
+
+WageItemImport TfrmQBExp::WageItemImportOf(const QBExchange& exchange) {
+    return WageItemImport{exchange, mtQBPay, fPIDMax, [this] { view_.SetActiveTab(TTab::WageTypes); },
+                          [this](bool busy) { view_.SetBusyPointer(busy); }};
+}
+
+void TfrmQBExp::AddQBXMLHeader(std::vector<std::string>& lines) const { kvr::AddQBXMLHeader(lines, FlagUSEdition); }
+
+void TfrmQBExp::ProcessQBRequest(int kind) {
+    kvr::ProcessQBRequest(Exchange(), kind, [this, kind](TxdataNode* record) {
+        if (kind == rkWageItems) ReadWageItem(record);
+        if (kind == rkEmployees) ReadEmployee(record);
+    });
+}
+
+void TfrmQBExp::LoadQBEmployees() {
+    const QBExchange exchange = Exchange();
+    kvr::LoadQBEmployees(EmployeeImportOf(exchange));
+}
+
+void TfrmQBExp::ReadEmployee(TxdataNode* node) { kvr::ReadEmployee(mtQBEmp, *node); }
+
+void TfrmQBExp::SetQBEmployeeNames(const std::string& lastName, const std::string& firstName) {
+    kvr::SetQBEmployeeNames(mtQBEmp, lastName, firstName);
+}
+
+void TfrmQBExp::LoadQBPayTypes() {
+    const QBExchange exchange = Exchange();
+    kvr::LoadQBPayTypes(WageItemImportOf(exchange));
+}
+
+void TfrmQBExp::ReadWageItem(TxdataNode* node) { kvr::ReadWageItem(mtQBPay, fPIDMax, *node); }
+
+std::int32_t TfrmQBExp::NextPID() { return kvr::NextPID(fPIDMax); }
+
+void TfrmQBExp::UpdatePIDMax() { kvr::UpdatePIDMax(mtQBPay, fPIDMax); }
+
+void TfrmQBExp::LoadEmployeeList1Click() {
+    RunCommand([this] {
+        const QBExchange exchange = Exchange();
+        kvr::LoadEmployeeList(EmployeeImportOf(exchange));
+    });
+}
+
+void TfrmQBExp::ReloadQBEmployees1Click() {
+    RunCommand([this] {
+        const QBExchange exchange = Exchange();
+        kvr::ReloadQBEmployees(EmployeeImportOf(exchange));
+    });
+}
+
+void TfrmQBExp::LoadWageTypes1Click() {
+    RunCommand([this] {
+        const QBExchange exchange = Exchange();
+        kvr::LoadWageTypes(WageItemImportOf(exchange));
+    });
+}
+
+}  // namespace kvr

@@ -1,0 +1,156 @@
+// TfrmQBExp, the main window without its drawing: the owner of every piece of
+// the program's state for the whole run, the start-up and shutdown
+// sequences, status reporting, the caption and the enabling of controls, and
+// the commands of the menus and buttons. Its methods are thin: the work is
+// done by the units of the subsystem folders, handed the tables, the session
+// manager and this window's status reporting and view.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quickbooks/exchange/employee_import.h"
+#include "quickbooks/exchange/qb_envelope.h"
+#include "quickbooks/exchange/qb_exchange.h"
+#include "quickbooks/exchange/session_manager_slot.h"
+#include "quickbooks/exchange/wage_item_import.h"
+#include "quickbooks/qb_session.h"
+#include "shell/main_view.h"
+#include "support/activity_log.h"
+#include "support/data_list.h"
+#include "support/ini_file.h"
+#include "support/operator_interface.h"
+#include "support/util_time.h"
+#include "tables/memtable.h"
+#include "tables/util_table.h"
+#include "xml/xml_node.h"
+
+namespace kvr {
+
+class TfrmQBExp : public IStatusReport {
+public:
+    using SessionManagerFactory = std::function<std::unique_ptr<IQBSessionManager>()>;
+
+    // exeFolder stands for the executable's folder: the configuration file,
+    // the activity log and the default caches live there. Nothing runs until
+    // FormCreate.
+    TfrmQBExp(IMainView& view, std::string exeFolder, SessionManagerFactory factory = CoQBSessionManager,
+              TLog::Clock clock = LocalTimeNow);
+    ~TfrmQBExp() override;
+    TfrmQBExp(const TfrmQBExp&) = delete;
+    TfrmQBExp& operator=(const TfrmQBExp&) = delete;
+
+    // ---- start-up and shutdown
+    void FormCreate();
+    void FormClose();
+    // Also run by the destructor when it has not run yet.
+    void FormDestroy();
+
+    // ---- status reporting (each repaints at once)
+    void ShowOperation(const std::string& text) override;
+    void ShowProgress(const std::string& text) override;
+    void ShowDetail(const std::string& text) override;
+    void ProcessMessages() override;
+    void ShowRowProgress(int row, int rows) override;
+
+    std::string BuildCaption() const;
+    void UpdateLinkButtons();
+    // The operator brings another tab to the front.
+    void PageControl1Change(TTab tab);
+
+    // The "SPECIAL" section; empty text / nothing done without a configuration.
+    std::string ReadSpecial(std::string_view key) const;
+    void WriteSpecial(std::string_view key, std::string_view value);
+
+    // ---- commands of the menus and buttons. While one runs (its loops let
+    // the window process events), another that arrives is refused and
+    // changes nothing. An error no step catches is shown as the
+    // application's default error display would show it.
+    void mnuOpenClick();
+    void LoadEmployeeList1Click();
+    void LoadWageTypes1Click();
+    void ReloadQBEmployees1Click();
+    void LoadEmployeeFile1Click();
+    void SaveEmployeeFile1Click();
+    void cbRefClick(bool checked);
+    bool CommandRunning() const { return commandDepth_ > 0; }
+
+    // ---- table files
+    // Reports its errors through the view and never raises; false iff an
+    // error ended the load (rather than single rows failing).
+    bool LoadMemoryTable(const std::string& fileName, TMemTable& target,
+                         std::optional<TableFormat> format = std::nullopt);
+    void SaveEarnCodes(const std::string& path);
+    void SaveQBEmployees(const std::string& path);
+    static void PostIfEditing(TMemTable& table);
+
+    // ---- the QuickBooks exchange and the imports
+    void AddQBXMLHeader(std::vector<std::string>& lines) const;
+    void ProcessQBRequest(int kind);
+    void LoadQBEmployees();
+    void ReadEmployee(TxdataNode* node);
+    void SetQBEmployeeNames(const std::string& lastName, const std::string& firstName);
+    void LoadQBPayTypes();
+    void ReadWageItem(TxdataNode* node);
+    std::int32_t NextPID();
+    void UpdatePIDMax();
+
+    // ---- the payroll and the employee lists (start-up steps 16 to 18)
+    void LoadPayroll(const std::string& fileName);
+    void RelinkTMarloEmployees();
+
+    IMainView& View() const { return view_; }
+    const std::string& ExeFolder() const { return exeFolder_; }
+
+    // ---- state, under the names the program has always used
+    TMemTable mtPay{"mtPay"};
+    TMemTable mtQBEmp{"mtQBEmp"};
+    TMemTable mtQBPay{"mtQBPay"};
+    TMemTable mtKXEmp{"mtKXEmp"};
+    TMemTable mtDummy{"mtDummy"};
+
+    // Made by start-up; keeps the error of a creation that failed.
+    std::unique_ptr<TSessionManagerSlot> SDKApp;
+    std::unique_ptr<TIniFile> fIni;
+    std::unique_ptr<TLog> fLog;
+    std::unique_ptr<TDataList> fInvEmps;
+    std::unique_ptr<TDataList> fInvCodes;
+    std::unique_ptr<TU_Table> fU_Table;
+    std::unique_ptr<TU_Time> fU_Time;
+
+    std::string fnQBEarn, fnQBEmp, fnKXEmp, fnPayroll;
+    std::string fCompFileName;
+    bool fNoTables = false;
+    bool FlagTMarlo = false;
+    bool FlagUSEdition = false;
+    bool fEarnCodesModified = false;
+    bool fEmpModified = false;
+    bool fKXEmpLoaded = false;
+    std::int32_t fPIDMax = 0;
+
+private:
+    // Runs body as a command started by the operator (see the commands above).
+    void RunCommand(const std::function<void()>& body);
+    std::string InExeFolder(std::string_view name) const;
+    QBExchange Exchange();
+    EmployeeImport EmployeeImportOf(const QBExchange& exchange);
+    WageItemImport WageItemImportOf(const QBExchange& exchange);
+    std::string CountText(TMemTable& table);
+    void ShowLoadMessage(const std::string& text);
+    void ClearShowUnlinkedOnly();
+    void HookTables();
+
+    IMainView& view_;
+    std::string exeFolder_;
+    SessionManagerFactory sessionFactory_;
+    TLog::Clock clock_;
+    int commandDepth_ = 0;
+    bool inEventLoop_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace kvr
