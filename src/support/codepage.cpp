@@ -132,16 +132,42 @@ Out Transcode(In input, Decode decode, Encode encode) {
     return out;
 }
 
+// Length of the leading run of ASCII bytes, which read the same in both
+// encodings; whole responses are mostly such text.
+std::size_t AsciiPrefix(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+    return n;
+}
+
 }  // namespace
 
 std::string AnsiToUtf8(std::string_view ansi) {
     std::string out;
     out.reserve(ansi.size());
-    for (char c : ansi) AppendUtf8(out, AnsiToCodePoint(static_cast<unsigned char>(c)));
+    while (!ansi.empty()) {
+        const std::size_t ascii = AsciiPrefix(ansi);
+        out.append(ansi.data(), ascii);
+        ansi.remove_prefix(ascii);
+        if (ansi.empty()) break;
+        AppendUtf8(out, AnsiToCodePoint(static_cast<unsigned char>(ansi.front())));
+        ansi.remove_prefix(1);
+    }
     return out;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) { return Transcode<std::string>(utf8, DecodeUtf8, AppendAnsi); }
+std::string Utf8ToAnsi(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t ascii = AsciiPrefix(utf8.substr(pos));
+        out.append(utf8.data() + pos, ascii);
+        pos += ascii;
+        if (pos < utf8.size()) AppendAnsi(out, DecodeUtf8(utf8, pos));
+    }
+    return out;
+}
 
 std::u16string AnsiToUtf16(std::string_view ansi) {
     std::u16string out;

@@ -575,10 +575,12 @@ void TMemTable::Post() {
         const RowStore store = Store();
         std::vector<RowIndex*> reorder;
         for (RowIndex* index : SecondaryIndexes()) {
+            // A row whose key is unchanged keeps its place (keys, then row ids, order an index).
+            if (index->CompareKeys(store, rows_[stored], pending_) == 0) continue;
             if (maintain && index->Maintained() && index->InOrder()) {
                 index->Remove(store, stored);
                 reorder.push_back(index);
-            } else if (index->CompareKeys(store, rows_[stored], pending_) != 0) {
+            } else {
                 index->MarkOutOfOrder();
             }
         }
