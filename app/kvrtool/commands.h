@@ -1,8 +1,9 @@
 // The sub-commands of kvrtool. Each takes the arguments after its own name and
 // returns the process exit status: 0 done, 1 failed (message on standard
-// error), 2 wrong arguments (usage on standard error). Each reports the
-// system's own failures itself; anything else, running out of memory above
-// all, leaves it as an exception that main reports with status 1.
+// error; for app, also a run that showed the operator an error), 2 wrong
+// arguments (usage on standard error). Each reports the system's own failures
+// itself; anything else, running out of memory above all, leaves it as an
+// exception that main reports with status 1.
 #pragma once
 
 #include <string>
@@ -15,5 +16,6 @@ using Args = std::vector<std::string>;
 int RunTableCommand(const Args& args);
 int RunXmlCommand(const Args& args);
 int RunCompanyCommand(const Args& args);
+int RunAppCommand(const Args& args);
 
 }  // namespace kvr::tool

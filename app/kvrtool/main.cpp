@@ -1,5 +1,6 @@
 // kvrtool: the command-line companion of KVRTime, for looking into table
-// files, qbXML texts and simulated QuickBooks companies.
+// files, qbXML texts and simulated QuickBooks companies, and for running the
+// program itself without a screen.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +13,7 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: kvrtool table|xml|company ...\n", stderr);
+    std::fputs("usage: kvrtool table|xml|company|app ...\n", stderr);
     return 2;
 }
 
@@ -23,6 +24,7 @@ int Run(int argc, char** argv) {
     if (command == "table") return kvr::tool::RunTableCommand(rest);
     if (command == "xml") return kvr::tool::RunXmlCommand(rest);
     if (command == "company") return kvr::tool::RunCompanyCommand(rest);
+    if (command == "app") return kvr::tool::RunAppCommand(rest);
     return Usage();
 }
 
