@@ -1,0 +1,29 @@
+// The dated archive copy of a posted payroll.
+#include "payroll/payroll_archive.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "support/file_io.h"
+#include "tables/table_formats.h"
+
+namespace kvr {
+
+std::string ArchiveFileName(const std::string& payrollFile, const DateTimeParts& today) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month, today.day);
+    return payrollFile + date;
+}
+
+void ArchivePayroll(const TMemTable& mtPay, const std::string& payrollFile, const DateTimeParts& today) {
+    if (payrollFile.empty() || !FileExists(payrollFile)) return;
+    // Binary whatever format the payroll was read in.
+    ReplaceFileAtomically(ArchiveFileName(payrollFile, today), WriteBinaryTable(mtPay));
+    // Every row is posted and kept in the archive; a payroll file that will
+    // not go away is no reason to report the pass as failed.
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(payrollFile), ignored);
+}
+
+}  // namespace kvr

@@ -1,0 +1,22 @@
+// The dated copy a cleanly posted payroll is kept as, in place of the payroll
+// file, so that the same file cannot be posted a second time by mistake.
+#pragma once
+
+#include <string>
+
+#include "support/datetime.h"
+#include "tables/memtable.h"
+
+namespace kvr {
+
+// The payroll file's full name, extension included, followed directly by
+// the date as "yyyymmdd": "qbData.bin20180305".
+std::string ArchiveFileName(const std::string& payrollFile, const DateTimeParts& today);
+
+// Saves the payroll table as a binary table file under ArchiveFileName,
+// replacing a file of that name, then deletes the payroll file. Does nothing
+// when payrollFile is empty or names no existing file. A failed save raises
+// its EFileError and deletes nothing.
+void ArchivePayroll(const TMemTable& mtPay, const std::string& payrollFile, const DateTimeParts& today);
+
+}  // namespace kvr

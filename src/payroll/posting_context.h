@@ -1,0 +1,38 @@
+// What the posting pass works on, and what it gathers while it runs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "payroll/payroll_lookups.h"
+#include "quickbooks/exchange/qb_exchange.h"
+#include "support/activity_log.h"
+
+namespace kvr {
+
+// All owned by the main window; each callback wires one view control and
+// may be left empty.
+struct PayrollPosting {
+    const QBExchange& exchange;
+    PayrollTables tables;
+    // The payroll file (fnPayroll), archived and deleted after a clean pass.
+    std::string fnPayroll;
+    // The activity log; null logs nothing.
+    TLog* log = nullptr;
+    // Today's date for the archive's name.
+    TLog::Clock clock = LocalTimeNow;
+    // The memo dialog; returns when the operator has closed it.
+    std::function<void(const std::vector<std::string>& lines)> showReport;
+    std::function<void()> clearShowOnlyUnjoined;  // "Show Only Employees Needing to be Joined" unticked
+    std::function<void()> disablePostControls;    // "Post" and "Post Payroll to QB"
+};
+
+// The pass's state: rows QuickBooks accepted, and one line per row that was
+// not posted and per error that ended the pass, in the order they occurred.
+struct PostingTally {
+    int accepted = 0;
+    std::vector<std::string> errors;
+};
+
+}  // namespace kvr

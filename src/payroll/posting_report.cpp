@@ -1,0 +1,42 @@
+// Report lines of the posting pass.
+#include "payroll/posting_report.h"
+
+#include "payroll/qb_value_text.h"
+
+namespace kvr {
+
+namespace {
+
+std::string PaddedTo(std::string_view text, std::size_t width) {
+    std::string padded(text);
+    if (padded.size() < width) padded.append(width - padded.size(), ' ');
+    return padded;
+}
+
+}  // namespace
+
+std::string_view CategoryLabel(PostingCategory category) {
+    switch (category) {
+        case PostingCategory::Accepted: return {};
+        case PostingCategory::EarningCodeError: return "Earning Code Error      ";
+        case PostingCategory::EmpNotJoined: return "Emp Not Joined to QB    ";
+        case PostingCategory::QBRejected: return "QB Rejected Transaction ";
+    }
+    return {};
+}
+
+std::string PostingReportLine(PostingCategory category, const std::optional<TimeSystemName>& employee,
+                              std::int32_t id, std::string_view earn, TDateTime date) {
+    std::string line(CategoryLabel(category));
+    if (employee) {
+        line += PaddedTo(employee->lastName, 20) + " " + PaddedTo(employee->firstName, 15);
+    } else {
+        line += " Employee ID = " + std::to_string(id);
+    }
+    line += " Earn ";
+    line += earn;
+    line += " Date " + QBDateText(date);
+    return line;
+}
+
+}  // namespace kvr

@@ -1,0 +1,32 @@
+// The outcome of posting one payroll row, and the line of the posting error
+// report (and of the activity log) that names a row that was not posted.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "payroll/payroll_lookups.h"
+#include "support/datetime.h"
+
+namespace kvr {
+
+enum class PostingCategory {
+    Accepted = 0,          // sent, and QuickBooks answered with status 0
+    EarningCodeError = 1,  // the earn code is no wage item's
+    EmpNotJoined = 2,      // the employee is not linked to a QuickBooks employee
+    QBRejected = 3,        // QuickBooks did not accept the transaction
+};
+
+// The 24-character label a report line starts with; empty for Accepted.
+std::string_view CategoryLabel(PostingCategory category);
+
+// The label, then either the time-system employee's last name padded to 20
+// characters, a blank and the first name padded to 15, or " Employee ID = "
+// and the number when the employee is not known; then " Earn ", the earn code,
+// " Date " and the date as "yyyy-mm-dd". Names are padded, never cut.
+std::string PostingReportLine(PostingCategory category, const std::optional<TimeSystemName>& employee,
+                              std::int32_t id, std::string_view earn, TDateTime date);
+
+}  // namespace kvr

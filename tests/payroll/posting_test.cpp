@@ -1,0 +1,406 @@
+// The posting pass against the company simulator: what reaches QuickBooks,
+// the log, the report, the archive, and what every failure leaves behind.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "payroll/posting.h"
+#include "payroll_fixture.h"
+#include "quickbooks/exchange/session_manager_slot.h"
+#include "support/file_io.h"
+
+namespace kvr::test {
+namespace {
+
+using qbsim::CallFault;
+using qbsim::FaultCall;
+using qbsim::FaultPhase;
+
+const TDateTime kMarch5 = EncodeDate(2018, 3, 5);
+const TDateTime kMarch6 = EncodeDate(2018, 3, 6);
+
+std::string Padded(const std::string& text, std::size_t width) {
+    return text + std::string(width - text.size(), ' ');
+}
+
+// A report line naming the time-system employee.
+std::string NamedLine(const std::string& label, const std::string& last, const std::string& first,
+                      const std::string& rest) {
+    return label + Padded(last, 20) + " " + Padded(first, 15) + rest;
+}
+
+class PostingTest : public PayrollFixture {
+protected:
+    PayrollPosting Posting() {
+        return PayrollPosting{exchange_,
+                              Tables(),
+                              fnPayroll_,
+                              &log_,
+                              FixedClock,
+                              [this](const std::vector<std::string>& lines) { ShowReport(lines); },
+                              [this] { screen_.Note("show only unjoined cleared"); },
+                              [this] { screen_.Note("post controls disabled"); }};
+    }
+
+    // The messages of the log's lines, without their stamps.
+    std::vector<std::string> LogMessages() const {
+        const std::string text = TempDir::Read(log_.LogFileName());
+        std::vector<std::string> messages;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find("\r\n", start);
+            const std::string line = text.substr(start, end - start);
+            EXPECT_TRUE(line.starts_with("261212 093005 ")) << line;
+            messages.push_back(line.substr(14));
+            start = end == std::string::npos ? text.size() : end + 2;
+        }
+        return messages;
+    }
+
+    std::vector<qbsim::TimeEntry> Stored() { return qbsim::CompanyFile(company_).TimeEntries(); }
+
+    void ExpectIndexesSetBack() {
+        EXPECT_EQ(mtKXEmp_.IndexName(), "EmpIDX");
+        EXPECT_EQ(mtQBEmp_.IndexName(), "QBEmpIndex1");
+        EXPECT_EQ(mtQBPay_.IndexName(), "QBPayIndex1");
+    }
+
+    std::string Call(const std::string& name) const {
+        if (name == "open") return "OpenConnection(,Korvex Payroll Interface)";
+        if (name == "begin") return "BeginSession(" + company_ + ",2)";
+        if (name == "name") return "GetCurrentCompanyFileName";
+        if (name == "request") return "DoRequestsFromXMLString";
+        if (name == "end") return "EndSession";
+        return "CloseConnection";
+    }
+    std::vector<std::string> Calls(const std::vector<const char*>& names) const {
+        std::vector<std::string> calls;
+        for (const char* name : names) calls.push_back(Call(name));
+        return calls;
+    }
+
+    std::string fnPayroll_ = dir_.File("qbData.bin");
+    TLog log_{dir_.File("KorvexQB.log"), FixedClock};
+};
+
+TEST_F(PostingTest, CleanPassPostsEveryRowLogsArchivesAndShowsNoReport) {
+    AddCleanPayroll();
+    mtPay_.SaveToFile(fnPayroll_);
+    PostPayrolltoQB(Posting());
+
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Records to process : 3", "Records processed : 3"}));
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_FALSE(FileExists(fnPayroll_));
+    TMemTable archived("archived");
+    archived.DefaultFormat = TableFormat::Binary;
+    archived.LoadFromFile(dir_.File("qbData.bin20261212"));
+    EXPECT_EQ(Rows(archived, {"Id", "Earn", "Time"}), (std::vector<std::string>{"101|REG|510", "102|OT|480",
+                                                                                "101|SICK|45"}));
+
+    const std::vector<qbsim::TimeEntry> stored = Stored();
+    ASSERT_EQ(stored.size(), 3u);
+    const std::string robert = EmployeeListID(company_, "Robert Williams");
+    const struct {
+        const char* date;
+        std::string employee, wageItem;
+        std::int64_t seconds;
+    } expected[] = {
+        {"2018-03-05", robert, WageItemListID(company_, "Regular Pay"), 510 * 60},
+        {"2018-03-06", EmployeeListID(company_, "Michael Davis"), WageItemListID(company_, "Overtime Rate"), 480 * 60},
+        {"2018-03-07", robert, WageItemListID(company_, "Sick Hourly"), 45 * 60},
+    };
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored[i].txnDate, expected[i].date);
+        EXPECT_EQ(stored[i].entityListID, expected[i].employee);
+        EXPECT_EQ(stored[i].payrollItemListID, expected[i].wageItem);
+        EXPECT_EQ(stored[i].durationSeconds, expected[i].seconds);
+        EXPECT_EQ(stored[i].billableStatus, "NotBillable");
+    }
+
+    EXPECT_EQ(screen_.log, (std::vector<std::string>{
+                               "operation:Post Payroll", "show only unjoined cleared", "progress: Connecting ...",
+                               "post controls disabled", "progress: Sending Payroll ...", "detail:Robert Williams",
+                               "detail:Michael Davis", "detail:Robert Williams", "progress:End Session",
+                               "progress:Close Connection", "detail:", "progress:Completed ! ! !",
+                               "progress:Complete"}));
+    EXPECT_EQ(manager_.calls, Calls({"open", "begin", "name", "request", "request", "request", "end", "close"}));
+    ExpectIndexesSetBack();
+}
+
+TEST_F(PostingTest, RequestIsTheTimeTrackingAddInItsEnvelopeAndTheResponseIsShown) {
+    AddPayRows({{101, "REG", kMarch5, 510}});
+    PostPayrolltoQB(Posting());
+    const std::vector<std::string> request{
+        "<?xml version=\"1.0\" ?>",
+        std::string(kUSDoctype),
+        "<QBXML>",
+        "  <QBXMLMsgsRq onError=\"continueOnError\">",
+        "    <TimeTrackingAddRq requestID=\"1\">",
+        "      <TimeTrackingAdd>",
+        "        <TxnDate>",
+        "          2018-03-05",
+        "        </TxnDate>",
+        "        <EntityRef>",
+        "          <ListID>",
+        "            " + EmployeeListID(company_, "Robert Williams"),
+        "          </ListID>",
+        "        </EntityRef>",
+        "        <Duration>",
+        "          PT8H30M",
+        "        </Duration>",
+        "        <PayrollItemWageRef>",
+        "          <ListID>",
+        "            " + WageItemListID(company_, "Regular Pay"),
+        "          </ListID>",
+        "        </PayrollItemWageRef>",
+        "        <BillableStatus>",
+        "          NotBillable",
+        "        </BillableStatus>",
+        "      </TimeTrackingAdd>",
+        "    </TimeTrackingAddRq>",
+        "  </QBXMLMsgsRq>",
+        "</QBXML>",
+    };
+    EXPECT_EQ(memResults_, request);
+    std::string sent;
+    for (const std::string& line : request) sent += line + "\r\n";
+    ASSERT_EQ(manager_.requests.size(), 1u);
+    EXPECT_EQ(manager_.requests[0], sent);
+    ASSERT_GE(memParse_.size(), 3u);
+    EXPECT_TRUE(memParse_[2].starts_with("    <TimeTrackingAddRs requestID=\"1\" statusCode=\"0\"")) << memParse_[2];
+}
+
+TEST_F(PostingTest, RefusedEntryGivesOneReportLineAndKeepsTheFile) {
+    AddCleanPayroll();
+    mtPay_.SaveToFile(fnPayroll_);
+    sim_.SetFaultPlan({{}, {{2, 3180, ""}}});
+    PostPayrolltoQB(Posting());
+
+    const std::string line =
+        NamedLine("QB Rejected Transaction ", "Davis", "Michael", " Earn OT Date 2018-03-06");
+    EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{{line}});
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Records to process : 3", "Records processed : 2", line}));
+    EXPECT_TRUE(FileExists(fnPayroll_));
+    EXPECT_FALSE(FileExists(dir_.File("qbData.bin20261212")));
+    EXPECT_EQ(Stored().size(), 2u);
+    // The pass itself went well: it ends as a clean one does, then reports.
+    const std::vector<std::string> tail(screen_.log.end() - 5, screen_.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"detail:", "progress:Completed ! ! !", "detail:Errors found", "report",
+                                              "progress:Complete"}));
+}
+
+TEST_F(PostingTest, EveryRowThatIsNotPostedHasOneLineInRowOrder) {
+    AddPayRows({{101, "XX", kMarch5, 60},
+                {104, "REG", kMarch5, 60},
+                {104, "XX", kMarch6, 60},
+                {101, "SICKX", kMarch5, 60},
+                {105, "REG", kMarch5, 60},
+                {103, "REG", kMarch5, 60},
+                {102, "OT", kMarch6, 60}});
+    PostPayrolltoQB(Posting());
+    const std::vector<std::string> lines{
+        NamedLine("Earning Code Error      ", "Williams", "Robert", " Earn XX Date 2018-03-05"),
+        NamedLine("Emp Not Joined to QB    ", "Brown", "Linda", " Earn REG Date 2018-03-05"),
+        // Failing both checks counts as not joined.
+        NamedLine("Emp Not Joined to QB    ", "Brown", "Linda", " Earn XX Date 2018-03-06"),
+        // Validation lets the longer code pass; posting wants it exactly.
+        NamedLine("Earning Code Error      ", "Williams", "Robert", " Earn SICKX Date 2018-03-05"),
+        "Emp Not Joined to QB     Employee ID = 105 Earn REG Date 2018-03-05",
+        // Thomas Martin has left: QuickBooks refuses his time.
+        NamedLine("QB Rejected Transaction ", "Martin", "Thomas", " Earn REG Date 2018-03-05"),
+    };
+    EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{lines});
+    std::vector<std::string> logged{"Records to process : 7", "Records processed : 1"};
+    logged.insert(logged.end(), lines.begin(), lines.end());
+    EXPECT_EQ(LogMessages(), logged);
+    // Only the rows that resolved were sent.
+    EXPECT_EQ(manager_.requests.size(), 2u);
+    EXPECT_EQ(Stored().size(), 1u);
+}
+
+TEST_F(PostingTest, ReportLinesNameTheEmployeeWheneverTheTimeSystemListIsOpen) {
+    const std::string notJoined = "Emp Not Joined to QB    ";
+    const std::string codeError = "Earning Code Error      ";
+    const struct {
+        const char* name;
+        bool tMarlo;
+        std::function<void()> prepare;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"list with EmpIDX2", false, [] {},
+         {NamedLine(notJoined, "Brown", "Linda", " Earn REG Date 2018-03-05"),
+          NamedLine(codeError, "Williams", "Robert", " Earn XX Date 2018-03-05")}},
+        {"list without EmpIDX2", false, [this] { DefineTimeSystemEmployees(false); },
+         {NamedLine(notJoined, "Brown", "Linda", " Earn REG Date 2018-03-05"),
+          NamedLine(codeError, "Williams", "Robert", " Earn XX Date 2018-03-05")}},
+        {"TMarlo", true, [] {},
+         {NamedLine(notJoined, "Brown", "Linda", " Earn REG Date 2018-03-05"),
+          NamedLine(codeError, "Williams", "Robert", " Earn XX Date 2018-03-05")}},
+        {"list not open", false, [this] { mtKXEmp_.Close(); },
+         {"Emp Not Joined to QB     Employee ID = 104 Earn REG Date 2018-03-05",
+          "Earning Code Error       Employee ID = 101 Earn XX Date 2018-03-05"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tMarlo_ = c.tMarlo;
+        DefineTimeSystemEmployees(true);
+        c.prepare();
+        CreatePayrollTable(mtPay_, 0);
+        AddPayRows({{104, "REG", kMarch5, 60}, {101, "XX", kMarch5, 60}, {102, "OT", kMarch5, 60}});
+        reports_.clear();
+        manager_.requests.clear();
+        PostPayrolltoQB(Posting());
+        EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{c.lines});
+        // The pass went on to the row after them.
+        EXPECT_EQ(manager_.requests.size(), 1u);
+    }
+}
+
+TEST_F(PostingTest, NameWalkLeavesTheCurrentTimeSystemEmployeeWhereItWas) {
+    DefineTimeSystemEmployees(false);
+    mtKXEmp_.Last();
+    const std::string current = mtKXEmp_.FieldByName("Last Name").AsString();
+    AddPayRows({{104, "REG", kMarch5, 60}});
+    PostPayrolltoQB(Posting());
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(mtKXEmp_.IndexName(), "EmpIDX");
+    EXPECT_EQ(mtKXEmp_.FieldByName("Last Name").AsString(), current);
+}
+
+TEST_F(PostingTest, EachFailurePointEndsTheRowsClosesAndReportsItsError) {
+    const struct {
+        const char* name;
+        CallFault fault;
+        std::vector<const char*> calls;
+        int accepted;
+        std::size_t stored;
+        bool controlsDisabled;
+        bool closeShown;
+        bool completed;
+    } cases[] = {
+        {"open connection", {FaultCall::OpenConnection, 0, FaultPhase::Before, kQBErrNoAccess, "No QuickBooks."},
+         {"open", "close"}, 0, 0, false, false, false},
+        {"begin session", {FaultCall::BeginSession, 0, FaultPhase::Before, kQBErrAppNotAuthorised, "Not allowed."},
+         {"open", "begin", "end", "close"}, 0, 0, true, true, false},
+        {"request before it is carried out",
+         {FaultCall::Request, 2, FaultPhase::Before, kQBErrUnexpected, "QuickBooks stopped."},
+         {"open", "begin", "name", "request", "request", "end", "close"}, 1, 1, true, true, false},
+        {"request after it is carried out",
+         {FaultCall::Request, 2, FaultPhase::After, kQBErrUnexpected, "The answer was lost."},
+         {"open", "begin", "name", "request", "request", "end", "close"}, 1, 2, true, true, false},
+        {"end session", {FaultCall::EndSession, 0, FaultPhase::Before, kQBErrUnexpected, "Ending failed."},
+         {"open", "begin", "name", "request", "request", "request", "end", "close"}, 3, 3, true, false, false},
+        {"close connection", {FaultCall::CloseConnection, 0, FaultPhase::Before, 0x80004005, "Closing failed."},
+         {"open", "begin", "name", "request", "request", "request", "end", "close"}, 3, 3, true, true, true},
+    };
+    AddCleanPayroll();
+    mtPay_.SaveToFile(fnPayroll_);
+    std::size_t storedBefore = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log_.LogFileName());
+        screen_.log.clear();
+        manager_.calls.clear();
+        reports_.clear();
+        sim_.SetFaultPlan({{c.fault}, {}});
+        PostPayrolltoQB(Posting());
+
+        EXPECT_EQ(manager_.calls, Calls(c.calls));
+        EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{{c.fault.text}});
+        EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Records to process : 3",
+                                                           "Records processed : " + std::to_string(c.accepted),
+                                                           c.fault.text}));
+        const std::size_t stored = Stored().size();
+        EXPECT_EQ(stored - storedBefore, c.stored);
+        storedBefore = stored;
+        const auto shown = [&](const std::string& entry) {
+            return std::find(screen_.log.begin(), screen_.log.end(), entry) != screen_.log.end();
+        };
+        EXPECT_EQ(shown("post controls disabled"), c.controlsDisabled);
+        EXPECT_EQ(shown("progress:Close Connection"), c.closeShown);
+        EXPECT_EQ(shown("progress:Completed ! ! !"), c.completed);
+        EXPECT_EQ(screen_.log.back(), "progress:Complete");
+        EXPECT_TRUE(FileExists(fnPayroll_));
+        ExpectIndexesSetBack();
+    }
+}
+
+TEST_F(PostingTest, SessionManagerThatCouldNotBeCreatedIsReportedLikeAFailedConnection) {
+    const TSessionManagerSlot missing(
+        []() -> std::unique_ptr<IQBSessionManager> { throw EQBSessionError(0x80040154, "Class not registered"); });
+    exchange_.sessionManager = [&]() -> IQBSessionManager& { return missing.Get(); };
+    AddCleanPayroll();
+    PostPayrolltoQB(Posting());
+    EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{{"Class not registered"}});
+    EXPECT_EQ(LogMessages(),
+              (std::vector<std::string>{"Records to process : 3", "Records processed : 0", "Class not registered"}));
+    EXPECT_TRUE(manager_.calls.empty());
+}
+
+TEST_F(PostingTest, ResponseWhoseThirdLineLacksStatusZeroIsRejectedThoughStored) {
+    AddPayRows({{101, "REG", kMarch5, 60}, {102, "OT", kMarch6, 60}});
+    manager_.rewrite = [](std::string) { return std::string("<QBXML><QBXMLMsgsRs/></QBXML>"); };
+    PostPayrolltoQB(Posting());
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                            {NamedLine("QB Rejected Transaction ", "Williams", "Robert", " Earn REG Date 2018-03-05"),
+                             NamedLine("QB Rejected Transaction ", "Davis", "Michael", " Earn OT Date 2018-03-06")}}));
+    EXPECT_EQ(Stored().size(), 2u);
+}
+
+TEST_F(PostingTest, ResponseThatCannotBeReadEndsTheRowsWithTheReadersError) {
+    AddCleanPayroll();
+    memParse_ = {"earlier response"};
+    manager_.rewrite = [](std::string) { return std::string("<QBXML></Other>"); };
+    PostPayrolltoQB(Posting());
+    EXPECT_EQ(memParse_, std::vector<std::string>{"earlier response"});
+    EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{{"Close tag expected"}});
+    EXPECT_EQ(manager_.requests.size(), 1u);
+    EXPECT_EQ(manager_.calls.back(), "CloseConnection");
+}
+
+TEST_F(PostingTest, MissingCompanyFileOrRowsShowTheirBoxAndDoNothingElse) {
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        const char* box;
+    } cases[] = {
+        {"no company file", [this] { ini_.WriteString("SPECIAL", "QBCompany", ""); },
+         "Company File not Setup"},
+        {"no payroll rows", [] {}, "No Transactions to Send"},
+        {"payroll table not open", [this] { mtPay_.Close(); }, "No Transactions to Send"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen_.log.clear();
+        ini_.WriteString("SPECIAL", "QBCompany", company_);
+        c.prepare();
+        screen_.ExpectBox(c.box, TMessageKind::Error);
+        PostPayrolltoQB(Posting());
+        EXPECT_TRUE(screen_.AllBoxesShown());
+        EXPECT_EQ(screen_.log, (std::vector<std::string>{"operation:Post Payroll", std::string("box:") + c.box}));
+        EXPECT_TRUE(LogMessages().empty());
+        EXPECT_TRUE(manager_.calls.empty());
+    }
+}
+
+TEST_F(PostingTest, PostButtonPostsNothingWhenValidationFails) {
+    AddPayRows({{104, "REG", kMarch5, 60}, {101, "REG", kMarch5, 60}});
+    PostValidatedPayroll(Check(), Posting());
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{{"", "Employee IDs not found:", "104"}}));
+    EXPECT_TRUE(manager_.calls.empty());
+    EXPECT_TRUE(LogMessages().empty());
+
+    CreatePayrollTable(mtPay_, 0);
+    AddCleanPayroll();
+    reports_.clear();
+    PostValidatedPayroll(Check(), Posting());
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(Stored().size(), 3u);
+}
+
+}  // namespace
+}  // namespace kvr::test
