@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "xml/xml_lines.h"
 #include "xml/xml_node.h"
 
 namespace {
@@ -86,27 +87,25 @@ void PugixmlParse(benchmark::State& state) {
 }
 BENCHMARK(PugixmlParse)->Unit(benchmark::kMillisecond);
 
-void OursFormat(benchmark::State& state) {
+// Into the same list every time, as the program formats each response into
+// the list behind its view, or into a new list every time; into a list of
+// strings, or into the line list that keeps its lines in a few buffers.
+template <class Lines, bool kFresh>
+void OursFormatInto(benchmark::State& state) {
     kvr::TxdataNode node;
     node.LoadXml(std::string_view(Response()));
-    std::vector<std::string> lines;
+    Lines kept;
     for (auto _ : state) {
+        Lines fresh;
+        Lines& lines = kFresh ? fresh : kept;
         node.FormatXml(&lines);
         benchmark::DoNotOptimize(lines.size());
     }
 }
-BENCHMARK(OursFormat)->Unit(benchmark::kMillisecond);
-
-// Into a new list every time, as a caller does that formats a tree once.
-void OursFormatFresh(benchmark::State& state) {
-    kvr::TxdataNode node;
-    node.LoadXml(std::string_view(Response()));
-    for (auto _ : state) {
-        const std::vector<std::string> lines = node.FormatXml();
-        benchmark::DoNotOptimize(lines.size());
-    }
-}
-BENCHMARK(OursFormatFresh)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(OursFormatInto, std::vector<std::string>, false)->Name("OursFormat")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(OursFormatInto, std::vector<std::string>, true)->Name("OursFormatFresh")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(OursFormatInto, kvr::XmlLines, false)->Name("OursFormatLines")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(OursFormatInto, kvr::XmlLines, true)->Name("OursFormatLinesFresh")->Unit(benchmark::kMillisecond);
 
 void PugixmlFormat(benchmark::State& state) {
     pugi::xml_document document;
@@ -129,16 +128,29 @@ void OursWalk(benchmark::State& state) {
 }
 BENCHMARK(OursWalk)->Unit(benchmark::kMillisecond);
 
-void OursReadFormatWalk(benchmark::State& state) {
+// A response read, formatted and walked as the employee import does it,
+// with the lines in the kinds of list above.
+template <class Lines, bool kFresh>
+void OursReadFormatWalkInto(benchmark::State& state) {
+    Lines kept;
     for (auto _ : state) {
         kvr::TxdataNode node;
         node.LoadXml(std::string_view(Response()));
-        std::vector<std::string> lines;
+        Lines fresh;
+        Lines& lines = kFresh ? fresh : kept;
         node.FormatXml(&lines);
         benchmark::DoNotOptimize(Walk(node));
     }
 }
-BENCHMARK(OursReadFormatWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(OursReadFormatWalkInto, std::vector<std::string>, true)
+    ->Name("OursReadFormatWalk")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(OursReadFormatWalkInto, kvr::XmlLines, false)
+    ->Name("OursReadFormatWalkLines")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(OursReadFormatWalkInto, kvr::XmlLines, true)
+    ->Name("OursReadFormatWalkLinesFresh")
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's CPU time per iteration for the ratios printed at the
 // end; CPU time, because the machine is shared and wall time wanders. With
@@ -164,7 +176,7 @@ void PrintRatio(const RatioReporter& reporter, const char* label, const char* ou
     const auto a = reporter.seconds.find(ours);
     const auto b = reporter.seconds.find(theirs);
     if (a == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) return;
-    std::printf("%-44s %6.2f\n", label, a->second / b->second);
+    std::printf("%-66s %6.2f\n", label, a->second / b->second);
 }
 
 }  // namespace
@@ -178,7 +190,13 @@ int main(int argc, char** argv) {
     PrintRatio(reporter, "parse", "OursParse", "PugixmlParse");
     PrintRatio(reporter, "write indented text, into the same list", "OursFormat", "PugixmlFormat");
     PrintRatio(reporter, "write indented text, into a new list", "OursFormatFresh", "PugixmlFormat");
-    PrintRatio(reporter, "read-format-walk / pugixml parse (goal < 3)", "OursReadFormatWalk", "PugixmlParse");
+    PrintRatio(reporter, "write indented text, into the same line list", "OursFormatLines", "PugixmlFormat");
+    PrintRatio(reporter, "write indented text, into a new line list", "OursFormatLinesFresh", "PugixmlFormat");
+    PrintRatio(reporter, "read-format-walk, new list of strings / pugixml parse", "OursReadFormatWalk", "PugixmlParse");
+    PrintRatio(reporter, "read-format-walk, the same line list / pugixml parse (goal < 3)", "OursReadFormatWalkLines",
+               "PugixmlParse");
+    PrintRatio(reporter, "read-format-walk, new line list / pugixml parse", "OursReadFormatWalkLinesFresh",
+               "PugixmlParse");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,13 +8,10 @@ namespace kvr {
 
 namespace {
 
-constexpr std::size_t kSlabBytes = 64 * 1024;
+// A block needs no header of its own: its slab is found from its address.
+constexpr std::size_t kSlabBytes = kNodeSlabBytes;
 constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-// Larger objects would leave too much of a slab unused.
-constexpr std::size_t kLargestPooled = 1024;
 
-// Every block is preceded by a header naming its slab, so a block can be
-// freed without knowing where it came from.
 struct Slab {
     // Blocks not yet freed, plus kOpen while a thread still carves from the
     // slab: that thread counts its blocks without atomics and settles the
@@ -24,15 +21,21 @@ struct Slab {
 
 constexpr std::size_t kOpen = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
 
-constexpr std::size_t RoundUp(std::size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
+constexpr std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-constexpr std::size_t kSlabHeader = RoundUp(sizeof(Slab));
-constexpr std::size_t kBlockHeader = RoundUp(sizeof(Slab*));
+// A whole cache line, so that blocks whose size is a multiple of one start
+// on a line of their own.
+constexpr std::size_t kSlabHeader = RoundUp(sizeof(Slab), 64);
+
+Slab* SlabOf(void* block) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    return std::launder(reinterpret_cast<Slab*>(address & ~std::uintptr_t{kSlabBytes - 1}));
+}
 
 void Drop(Slab* slab, std::size_t count) noexcept {
     if (slab->live.fetch_sub(count, std::memory_order_acq_rel) == count) {
         slab->~Slab();
-        ::operator delete(static_cast<void*>(slab));
+        ::operator delete(static_cast<void*>(slab), std::align_val_t{kSlabBytes});
     }
 }
 
@@ -43,13 +46,12 @@ public:
     ~Carver() { Retire(); }
 
     void* Take(std::size_t size) {
-        const std::size_t need = kBlockHeader + RoundUp(size);
+        const std::size_t need = RoundUp(size, kAlign);
         if (slab_ == nullptr || static_cast<std::size_t>(end_ - next_) < need) Renew();
-        char* header = next_;
+        char* block = next_;
         next_ += need;
         ++taken_;
-        ::new (static_cast<void*>(header)) Slab*(slab_);
-        return header + kBlockHeader;
+        return block;
     }
 
 private:
@@ -59,7 +61,7 @@ private:
     std::size_t taken_ = 0;
 
     void Renew() {
-        char* memory = static_cast<char*>(::operator new(kSlabBytes));
+        char* memory = static_cast<char*>(::operator new(kSlabBytes, std::align_val_t{kSlabBytes}));
         Retire();
         slab_ = new (memory) Slab{kOpen};
         next_ = memory + kSlabHeader;
@@ -89,8 +91,16 @@ void FreeNodeBlock(void* block, std::size_t size) noexcept {
         ::operator delete(block);
         return;
     }
-    Slab* slab = *std::launder(reinterpret_cast<Slab**>(static_cast<char*>(block) - kBlockHeader));
-    Drop(slab, 1);
+    Drop(SlabOf(block), 1);
+}
+
+NodeBlockBatch::~NodeBlockBatch() { Settle(); }
+
+void NodeBlockBatch::Settle() noexcept {
+    if (slab_ == 0) return;
+    Drop(std::launder(reinterpret_cast<Slab*>(slab_)), count_);
+    slab_ = 0;
+    count_ = 0;
 }
 
 }  // namespace kvr

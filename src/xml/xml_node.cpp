@@ -6,6 +6,7 @@
 #include "support/file_io.h"
 #include "support/numtext.h"
 #include "xml/attribute_entry.h"
+#include "xml/document_arena.h"
 #include "xml/node_pool.h"
 #include "xml/xml_datetime.h"
 #include "xml/xml_errors.h"
@@ -17,33 +18,50 @@ void* TxdataNode::operator new(std::size_t size) { return AllocateNodeBlock(size
 
 void TxdataNode::operator delete(void* block, std::size_t size) noexcept { FreeNodeBlock(block, size); }
 
+// What a node holds itself. The views of the node point into these strings
+// (or elsewhere); each string is valid only while its view points into it.
+struct TxdataNode::OwnedTexts {
+    std::string name;
+    std::string value;
+    std::string structure;
+    std::unique_ptr<DocumentArena> arena;
+};
+
 TxdataNode::TxdataNode() = default;
 
-TxdataNode::TxdataNode(std::string AName) : FName(std::move(AName)) {}
+TxdataNode::TxdataNode(std::string AName) { SetName(std::move(AName)); }
 
-TxdataNode::TxdataNode(std::string AName, std::string_view AValue) : FName(std::move(AName)) { SetAsString(AValue); }
+TxdataNode::TxdataNode(std::string AName, std::string_view AValue) : TxdataNode(std::move(AName)) { SetAsString(AValue); }
 
-TxdataNode::TxdataNode(std::string AName, XmlDateTime AValue) : FName(std::move(AName)) { SetAsDateTime(AValue.Value); }
+TxdataNode::TxdataNode(std::string AName, XmlDateTime AValue) : TxdataNode(std::move(AName)) { SetAsDateTime(AValue.Value); }
 
-TxdataNode::TxdataNode(std::string AName, double AValue) : FName(std::move(AName)) { SetAsFloat(AValue); }
+TxdataNode::TxdataNode(std::string AName, double AValue) : TxdataNode(std::move(AName)) { SetAsFloat(AValue); }
 
-TxdataNode::TxdataNode(std::string AName, std::int32_t AValue) : FName(std::move(AName)) { SetAsInteger(AValue); }
+TxdataNode::TxdataNode(std::string AName, std::int32_t AValue) : TxdataNode(std::move(AName)) { SetAsInteger(AValue); }
 
+// The arena, if this node keeps one, goes after the children that view it.
 TxdataNode::~TxdataNode() { FreeChildren(List); }
 
 namespace {
 
-constexpr std::size_t kPrefetchAhead = 8;
-
 void PrefetchNode([[maybe_unused]] const TxdataNode* node) {
 #if defined(__GNUC__) || defined(__clang__)
-    // From the node pool's block header, just before the node, to its end.
-    const char* bytes = reinterpret_cast<const char*>(node);
-    __builtin_prefetch(bytes - 1);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + sizeof(TxdataNode) - 1);
+    __builtin_prefetch(node, 1);
 #endif
+}
+
+// Is view the whole of text, in text's own memory?
+bool Views(std::string_view view, const std::string& text) {
+    return view.data() == text.data() && view.size() == text.size();
+}
+
+// text, made to hold what view shows, and view made to show text.
+const std::string& Spelled(std::string_view& view, std::string& text) {
+    if (!Views(view, text)) {
+        text.assign(view);
+        view = text;
+    }
+    return text;
 }
 
 }  // namespace
@@ -51,23 +69,51 @@ void PrefetchNode([[maybe_unused]] const TxdataNode* node) {
 // A response can nest a million elements deep, so the subtree is taken apart
 // with a heap stack instead of letting each destructor free its children.
 // Children still go last to first, each after its own descendants.
-void TxdataNode::FreeChildren(std::vector<std::unique_ptr<TxdataNode>>& children) {
+void TxdataNode::FreeChildren(ChildList& children) {
     if (children.empty()) return;
-    std::vector<std::unique_ptr<TxdataNode>> pending = std::move(children);
-    children.clear();
+    std::vector<TxdataNode*> pending(children.begin(), children.end());
+    children.Forget();
+    NodeBlockBatch batch;
     while (!pending.empty()) {
-        TxdataNode* top = pending.back().get();
-        // The walk jumps between siblings and their subtrees faster than the
-        // memory can follow; asking a few nodes ahead, for every line a node
-        // covers, hides most of the wait.
-        if (pending.size() > 1) PrefetchNode(pending[pending.size() - 1 - std::min(kPrefetchAhead, pending.size() - 1)].get());
-        if (top->List.empty()) {
-            pending.pop_back();
+        TxdataNode* top = pending.back();
+        if (!top->List.empty()) {
+            // The children are visited next; asking for all of them now
+            // lets their cache misses overlap.
+            for (TxdataNode* child : top->List) PrefetchNode(child);
+            pending.insert(pending.end(), top->List.begin(), top->List.end());
+            top->List.Forget();
             continue;
         }
-        for (auto& child : top->List) pending.push_back(std::move(child));
-        top->List.clear();
+        pending.pop_back();
+        if (!top->read_) {
+            delete top;
+            continue;
+        }
+        // Most nodes of a read tree hold nothing of their own; their
+        // destructor would do nothing, and is not worth the call.
+        if (top->owned_ != nullptr || top->Attrib.capacity() != 0 || top->List.OwnsArray()) top->TxdataNode::~TxdataNode();
+        batch.Free(top, sizeof(TxdataNode));
     }
+}
+
+TxdataNode::OwnedTexts& TxdataNode::Owned() const {
+    if (owned_ == nullptr) owned_ = std::make_unique<OwnedTexts>();
+    return *owned_;
+}
+
+const std::string& TxdataNode::Name() const { return Spelled(const_cast<TxdataNode*>(this)->FName, Owned().name); }
+
+void TxdataNode::SetName(std::string AName) {
+    OwnedTexts& owned = Owned();
+    owned.name = std::move(AName);
+    FName = owned.name;
+}
+
+const std::string& TxdataNode::Value() const { return Spelled(const_cast<TxdataNode*>(this)->FValue, Owned().value); }
+
+const std::string& TxdataNode::Structure() const {
+    if (!structured_) return Value();
+    return Spelled(const_cast<TxdataNode*>(this)->FStructure, Owned().structure);
 }
 
 TxdataNode* TxdataNode::GetDocument() const {
@@ -78,12 +124,17 @@ TxdataNode* TxdataNode::GetDocument() const {
 }
 
 void TxdataNode::AssignText(std::string text, TxdataType type) {
-    FValue = std::move(text);
-    FStructure.reset();
+    OwnedTexts& owned = Owned();
+    owned.value = std::move(text);
+    FValue = owned.value;
+    FStructure = {};
+    structured_ = false;
     FType = type;
 }
 
-std::string TxdataNode::AsString() const { return std::string(Trim(FValue, IsXmlBlank)); }
+std::string TxdataNode::AsString() const { return std::string(AsStringView()); }
+
+std::string_view TxdataNode::AsStringView() const { return Trim(FValue, IsXmlBlank); }
 
 void TxdataNode::SetAsString(std::string_view AValue) { AssignText(std::string(AValue), xtString); }
 
@@ -98,7 +149,9 @@ void TxdataNode::SetAsInteger(std::int32_t AValue) { AssignText(std::to_string(A
 
 double TxdataNode::AsFloat() const {
     double value = 0;
-    if (!TryParseFloat(FValue, value)) throw EConvertError("'" + FValue + "' is not a valid floating point value");
+    if (!TryParseFloat(FValue, value)) {
+        throw EConvertError("'" + std::string(FValue) + "' is not a valid floating point value");
+    }
     return value;
 }
 
@@ -118,11 +171,23 @@ bool TxdataNode::LoadXml(std::u16string_view AText) { return LoadXml(Utf16ToAnsi
 TxdataNode* TxdataNode::AddChild(std::unique_ptr<TxdataNode> Nx) {
     TxdataNode* child = Nx.get();
     if (child == nullptr) return nullptr;
+    List.push_back(child);
+    try {
+        OwnedTexts& owned = Owned();
+        if (!structured_) {
+            owned.structure.assign(FValue);
+        } else if (!Views(FStructure, owned.structure)) {
+            owned.structure.assign(FStructure);
+        }
+        owned.structure.push_back('\0');
+        FStructure = owned.structure;
+        structured_ = true;
+    } catch (...) {
+        List.pop_back();
+        throw;
+    }
     child->FParent = this;
-    if (List.empty()) List.reserve(4);
-    List.push_back(std::move(Nx));
-    if (FStructure == nullptr) FStructure = std::make_unique<std::string>(FValue);
-    FStructure->push_back('\0');
+    Nx.release();
     return child;
 }
 
@@ -130,13 +195,16 @@ int TxdataNode::ReplaceChild(TxdataNode* Ox, std::unique_ptr<TxdataNode>& Nx, bo
                              std::unique_ptr<TxdataNode>* Detached) {
     if (Nx == nullptr) return 0;
     for (std::size_t i = 0; i < List.size(); ++i) {
-        if (List[i].get() != Ox) continue;
-        std::unique_ptr<TxdataNode> old = std::move(List[i]);
+        if (List[i] != Ox) continue;
+        const bool handedOut = !FreeOldOne && Detached != nullptr;
+        // The one step that can fail comes before anything changes.
+        if (handedOut) Ox->OwnSubtree();
         Nx->FParent = this;
-        List[i] = std::move(Nx);
-        if (!FreeOldOne) {
+        List[i] = Nx.release();
+        std::unique_ptr<TxdataNode> old(Ox);
+        if (handedOut) {
             old->FParent = nullptr;
-            if (Detached != nullptr) *Detached = std::move(old);
+            *Detached = std::move(old);
         }
         return static_cast<int>(i) + 1;
     }
@@ -144,15 +212,47 @@ int TxdataNode::ReplaceChild(TxdataNode* Ox, std::unique_ptr<TxdataNode>& Nx, bo
 }
 
 void TxdataNode::AddValue(std::string_view AValue) {
-    FValue.append(AValue);
-    if (FStructure != nullptr) FStructure->append(AValue);
+    // The piece may view this node's own strings, which the appends move.
+    const std::string piece(AValue);
+    OwnedTexts& owned = Owned();
+    if (!Views(FValue, owned.value)) owned.value.assign(FValue);
+    if (structured_ && !Views(FStructure, owned.structure)) owned.structure.assign(FStructure);
+    owned.value.append(piece);
+    FValue = owned.value;
+    if (structured_) {
+        owned.structure.append(piece);
+        FStructure = owned.structure;
+    }
 }
 
 void TxdataNode::Clear() {
-    FValue.clear();
-    FStructure.reset();
+    FValue = {};
+    FStructure = {};
+    structured_ = false;
     FreeChildren(List);
 }
+
+// Each node copies its own views; a node that keeps an arena is the top of a
+// tree read into it, whose views all stay within it.
+void TxdataNode::OwnSubtree() {
+    std::vector<TxdataNode*> pending{this};
+    while (!pending.empty()) {
+        TxdataNode* node = pending.back();
+        pending.pop_back();
+        if (node->owned_ != nullptr && node->owned_->arena != nullptr) continue;
+        node->OwnViews();
+        pending.insert(pending.end(), node->List.begin(), node->List.end());
+    }
+}
+
+void TxdataNode::OwnViews() {
+    (void)Name();
+    (void)Value();
+    (void)Structure();
+    List.MakeOwn();
+}
+
+void TxdataNode::AdoptArena(std::unique_ptr<DocumentArena> arena) { Owned().arena = std::move(arena); }
 
 std::string TxdataNode::GetAttribute(std::string_view AName) const {
     const std::ptrdiff_t index = FindAttributeEntry(Attrib, AName);
@@ -178,10 +278,7 @@ void TxdataNode::RemoveAttribute(std::string_view AName) {
     if (index >= 0) Attrib.erase(Attrib.begin() + index);
 }
 
-TxdataNode* TxdataNode::ChildAt(int I) const {
-    if (I < 1 || I > Count()) throw EListError(static_cast<std::int64_t>(I) - 1);
-    return List[static_cast<std::size_t>(I - 1)].get();
-}
+void TxdataNode::RaiseBadIndex(int I) { throw EListError(static_cast<std::int64_t>(I) - 1); }
 
 TxdataNode* TxdataDocument::GetDocument() const { return const_cast<TxdataDocument*>(this); }
 

@@ -7,6 +7,14 @@
 // walk FStructure, so a child without a marker is kept and found by lookups
 // but not written; setting a node's text drops the markers of its children.
 //
+// Memory: a node keeps its name, text and structure as views. A tree read
+// from text views the arena its top node keeps (document_arena.h), so reading
+// makes no string per name or text; texts set through the API live in
+// strings the node owns. Name(), Value() and Structure() hand out such a
+// string, making it on first use; NameView(), ValueView() and StructureView()
+// never copy. A node taken out of a read tree (ReplaceChild) first copies
+// what it views, so it outlives the tree.
+//
 // Nodes are owned by their parent; freeing a tree never recurses on its depth,
 // and neither do the reader, the writers or the lookups. Trees are used on one
 // thread only. Constness is shallow: a const node still hands out its
@@ -22,6 +30,7 @@
 #include <vector>
 
 #include "support/datetime.h"
+#include "xml/child_list.h"
 
 namespace kvr {
 
@@ -41,6 +50,8 @@ struct XmlDateTime {
 
 class TxdataNode;
 class TxdataList;
+class XmlLines;
+class DocumentArena;
 
 // The callback of ForEach; X is the matching child.
 using TxdataNodeAction = std::function<void(TxdataNode* X)>;
@@ -72,8 +83,9 @@ public:
     virtual int Compare(const TxdataNode* Other, std::string_view AField, bool Asc) const;
 
     // --- properties
-    const std::string& Name() const { return FName; }
-    void SetName(std::string AName) { FName = std::move(AName); }
+    const std::string& Name() const;
+    std::string_view NameView() const { return FName; }
+    void SetName(std::string AName);
     // Changes the link only; the node stays in whatever list holds it.
     TxdataNode* Parent() const { return FParent; }
     void SetParent(TxdataNode* AParent) { FParent = AParent; }
@@ -83,11 +95,15 @@ public:
     // null for a node without parent.
     TxdataNode* Document() const { return GetDocument(); }
 
-    const std::string& Value() const { return FValue; }
-    const std::string& Structure() const { return FStructure != nullptr ? *FStructure : FValue; }
+    const std::string& Value() const;
+    const std::string& Structure() const;
+    std::string_view ValueView() const { return FValue; }
+    std::string_view StructureView() const { return structured_ ? FStructure : FValue; }
 
     // The text without the blanks (bytes up to the space) around it.
     std::string AsString() const;
+    // The same without a copy; valid until the node's text changes.
+    std::string_view AsStringView() const;
     void SetAsString(std::string_view AValue);
     std::string Text() const { return AsString(); }
     void SetText(std::string_view AValue) { SetAsString(AValue); }
@@ -112,6 +128,11 @@ public:
     bool LoadXml(std::u16string_view AText);
     // Replaces the lines of S with the indented text form; nothing when S is null.
     void FormatXml(std::vector<std::string>* S) const;
+    // The same into a line list that keeps all lines in one buffer: far
+    // fewer allocations for a response of hundreds of thousands of lines.
+    void FormatXml(XmlLines* S) const;
+    // No list, no lines (as with a null list of either kind).
+    void FormatXml(std::nullptr_t) const {}
     std::vector<std::string> FormatXml() const;
 
     // --- tree building
@@ -139,7 +160,10 @@ public:
 
     // --- paths and lookups: "/"-separated relative paths, see xml_path.cpp
     // The I-th child, 1-based; EListError outside 1..Count.
-    TxdataNode* ChildAt(int I) const;
+    TxdataNode* ChildAt(int I) const {
+        if (I < 1 || I > Count()) RaiseBadIndex(I);
+        return List[static_cast<std::size_t>(I - 1)];
+    }
     // Steps "name", "name:n" and ":n"; EConvertError for a ":" not followed by
     // a number, EListError for ":n" outside 1..Count.
     TxdataNode* ChildByName(std::string_view Step) const;
@@ -174,21 +198,36 @@ protected:
     virtual TxdataNode* GetDocument() const;
 
 private:
-    // The reader fills nodes in place, without building each string twice.
     friend class XmlReader;
+    struct OwnedTexts;
 
-    std::vector<std::unique_ptr<TxdataNode>> List;
-    std::string FName;
-    std::string FValue;
-    // Until a child marker is added, the structure is the text itself and
-    // there is no FStructure: most elements are leaves, and their text is
-    // then held once, in a smaller node.
-    std::unique_ptr<std::string> FStructure;
-    TxdataNode* FParent = nullptr;
+    // What freeing a node needs lies in its first cache line, with Attrib
+    // (the vtable pointer and Attrib come first).
+    ChildList List;
+    // The strings behind FName, FValue and FStructure when the node holds
+    // them itself, and the arena of the tree read into this node. Made when
+    // first needed.
+    mutable std::unique_ptr<OwnedTexts> owned_;
     TxdataType FType = xtNone;
+    bool structured_ = false;
+    // Made by the reader: exactly a TxdataNode, freed without a virtual call.
+    bool read_ = false;
+    std::string_view FName;
+    std::string_view FValue;
+    // Meaningful only when structured_; the structure is FValue otherwise.
+    // Most elements are leaves, whose structure is their text.
+    std::string_view FStructure;
+    TxdataNode* FParent = nullptr;
 
+    OwnedTexts& Owned() const;
     void AssignText(std::string text, TxdataType type);
-    static void FreeChildren(std::vector<std::unique_ptr<TxdataNode>>& children);
+    void AdoptArena(std::unique_ptr<DocumentArena> arena);
+    // Copies what the node and the nodes below it view in the arena of a
+    // node above them into memory of their own.
+    void OwnSubtree();
+    void OwnViews();
+    [[noreturn]] static void RaiseBadIndex(int I);
+    static void FreeChildren(ChildList& children);
 };
 
 // The top of a document: its own Document, and saved as a file.

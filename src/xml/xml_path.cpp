@@ -71,10 +71,10 @@ struct Predicate {
     // An absent attribute reads as empty, so an empty value also matches
     // children without the attribute.
     bool Matches(const TxdataNode& child) const {
-        if (!SameXmlName(child.Name(), name)) return false;
+        if (!SameXmlName(child.NameView(), name)) return false;
         if (child.GetAttribute(attribute) == value) return true;
         const TxdataNode* field = child.ChildByName(attribute);
-        return field != nullptr && field->AsString() == value;
+        return field != nullptr && field->AsStringView() == value;
     }
 };
 
@@ -84,8 +84,8 @@ TxdataNode* TxdataNode::ChildByName(std::string_view Step) const {
     const std::string_view step = Trim(Step, IsXmlBlank);
     const std::size_t colon = step.find(':');
     if (colon == std::string_view::npos) {
-        for (const auto& child : List) {
-            if (SameXmlName(child->FName, step)) return child.get();
+        for (TxdataNode* child : List) {
+            if (SameXmlName(child->FName, step)) return child;
         }
         return nullptr;
     }
@@ -93,8 +93,8 @@ TxdataNode* TxdataNode::ChildByName(std::string_view Step) const {
     const std::int32_t n = ReadStepNumber(step.substr(colon + 1));
     if (name.empty()) return ChildAt(n);
     std::int32_t seen = 0;
-    for (const auto& child : List) {
-        if (SameXmlName(child->FName, name) && ++seen == n) return child.get();
+    for (TxdataNode* child : List) {
+        if (SameXmlName(child->FName, name) && ++seen == n) return child;
     }
     return nullptr;
 }
@@ -102,8 +102,8 @@ TxdataNode* TxdataNode::ChildByName(std::string_view Step) const {
 TxdataNode* TxdataNode::ChildByStep(std::string_view Step) const {
     if (Step.find('[') == std::string_view::npos) return ChildByName(Step);
     const Predicate predicate(Step);
-    for (const auto& child : List) {
-        if (predicate.Matches(*child)) return child.get();
+    for (TxdataNode* child : List) {
+        if (predicate.Matches(*child)) return child;
     }
     return nullptr;
 }
@@ -185,8 +185,8 @@ std::unique_ptr<TxdataList> TxdataNode::FindNodes(std::string_view APath) const 
     const TxdataNode* parent = NodeByPath(parentPath);
     if (parent == nullptr) return nullptr;
     auto found = std::make_unique<TxdataList>();
-    for (const auto& child : parent->List) {
-        if (SameXmlName(child->FName, name)) found->Add(child->FName, child.get());
+    for (TxdataNode* child : parent->List) {
+        if (SameXmlName(child->FName, name)) found->Add(std::string(child->FName), child);
     }
     return found;
 }
@@ -198,7 +198,7 @@ void TxdataNode::ForEach(std::string_view APath, std::string_view AName, const T
     // The bound is checked again on every turn: a callback that empties the
     // list must not send the walk past its end.
     for (int i = 1; i <= count && i <= parent->Count(); ++i) {
-        TxdataNode* child = parent->List[static_cast<std::size_t>(i - 1)].get();
+        TxdataNode* child = parent->List[static_cast<std::size_t>(i - 1)];
         if (SameXmlName(child->FName, AName)) Action(child);
     }
 }

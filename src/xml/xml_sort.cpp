@@ -24,7 +24,7 @@ const std::array<char16_t, 256>& CodeUnits() {
     return units;
 }
 
-int CompareByCodeUnits(const std::string& a, const std::string& b) {
+int CompareByCodeUnits(std::string_view a, std::string_view b) {
     const auto& units = CodeUnits();
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -43,7 +43,7 @@ int TxdataNode::Compare(const TxdataNode* Other, std::string_view AField, bool A
     const TxdataNode* mine = ChildByName(AField);
     const TxdataNode* theirs = Other->ChildByName(AField);
     if (mine == nullptr || theirs == nullptr) return 0;
-    const int result = CompareByCodeUnits(mine->AsString(), theirs->AsString());
+    const int result = CompareByCodeUnits(mine->AsStringView(), theirs->AsStringView());
     return Asc ? result : -result;
 }
 
@@ -61,7 +61,7 @@ void TxdataNode::SortChildren(std::string_view AField, bool Asc) {
         ranges.pop_back();
         std::ptrdiff_t i = range.left;
         std::ptrdiff_t j = range.right;
-        const TxdataNode* pivot = List[static_cast<std::size_t>((range.left + range.right) / 2)].get();
+        const TxdataNode* pivot = List[static_cast<std::size_t>((range.left + range.right) / 2)];
         do {
             while (i < range.right && List[static_cast<std::size_t>(i)]->Compare(pivot, AField, Asc) < 0) ++i;
             while (j > range.left && List[static_cast<std::size_t>(j)]->Compare(pivot, AField, Asc) > 0) --j;

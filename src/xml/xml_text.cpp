@@ -17,27 +17,6 @@ bool SameXmlNameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-void AppendXmlEscaped(std::string& out, std::string_view text, bool escapeApostrophe) {
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* entity;
-        switch (text[i]) {
-            case '"': entity = "&quot;"; break;
-            case '&': entity = "&amp;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '\'':
-                if (!escapeApostrophe) continue;
-                entity = "&apos;";
-                break;
-            default: continue;
-        }
-        out.append(text.substr(runStart, i - runStart)).append(entity);
-        runStart = i + 1;
-    }
-    out.append(text.substr(runStart));
-}
-
 bool HasVisibleChar(std::string_view text) {
     for (char c : text) {
         if (!IsXmlBlank(c)) return true;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "xml/xml_lines.h"
 #include "xml/xml_node.h"
 
 namespace kvr {
@@ -29,5 +30,8 @@ void WriteIndentedXml(const TxdataNode& node, const IndentedLineSink& emit);
 // The same lines in place of those in lines; the strings already there are
 // reused, so formatting into the same list again needs little new memory.
 void WriteIndentedXml(const TxdataNode& node, std::vector<std::string>& lines);
+
+// The same lines in place of those in lines, all in its one buffer.
+void WriteIndentedXml(const TxdataNode& node, XmlLines& lines);
 
 }  // namespace kvr

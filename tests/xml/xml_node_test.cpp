@@ -228,6 +228,38 @@ TEST(XmlNodeTest, ReplaceChildKeepsThePlaceOfTheOldChild) {
     EXPECT_EQ(node.XML(), "<A><B/><D/>t</A>");
 }
 
+// The detached node keeps what it viewed of the tree it was read in, when
+// that tree reads other text and when it is freed.
+TEST(XmlNodeTest, ADetachedNodeOutlivesTheTreeItWasReadIn) {
+    auto root = test::ReadNode("<r><a k=\"1\"><b>x</b>t<c/></a><z/></r>");
+    auto stub = std::make_unique<TxdataNode>("stub");
+    std::unique_ptr<TxdataNode> detached;
+    ASSERT_EQ(root->ReplaceChild(root->ChildAt(1), stub, false, &detached), 1);
+    root->LoadXml(std::string_view("<other>text</other>"));
+    EXPECT_EQ(root->XML(), "<other>text</other>");
+    root.reset();
+    EXPECT_EQ(detached->XML(), "<a k=\"1\"><b>x</b>t<c/></a>");
+    detached->AddChild(std::make_unique<TxdataNode>("d", std::string_view("y")));
+    detached->SetValue("b", "changed", false);
+    EXPECT_EQ(detached->XML(), "<a k=\"1\"><b>changed</b>t<c/><d>y</d></a>");
+}
+
+// Name(), Value() and Structure() hand out strings that stay with the node.
+TEST(XmlNodeTest, TheStringsOfReadNodesFollowTheirChanges) {
+    const auto node = test::ReadNode("<a>t<b/></a>");
+    const std::string& name = node->Name();
+    const std::string& value = node->Value();
+    EXPECT_EQ(name, "a");
+    EXPECT_EQ(value, "t");
+    EXPECT_EQ(node->Structure(), std::string("t\0", 2));
+    node->SetName("renamed");
+    node->AddValue("u");
+    EXPECT_EQ(name, "renamed");
+    EXPECT_EQ(value, "tu");
+    EXPECT_EQ(node->Structure(), std::string("t\0u", 3));
+    EXPECT_EQ(node->XML(), "<renamed>t<b/>u</renamed>");
+}
+
 TEST(XmlNodeTest, ClearKeepsNameAndAttributes) {
     auto node = test::ReadNode("<A x=\"1\">text<B/><C/></A>");
     node->Clear();

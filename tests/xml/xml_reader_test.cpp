@@ -144,6 +144,34 @@ TEST(XmlReaderTest, UnreadableTextsStopWithCodeAndPosition) {
     }
 }
 
+// Names, texts and structures are kept by the tree, not viewed in the text.
+TEST(XmlReaderTest, TheTreeKeepsNothingOfTheTextItWasReadFrom) {
+    const std::string original = "<a k=\"v\"><b>one</b>mixed<b>two</b><c/><pre>p<q></pre><d><e>x</e>tail</d></a>";
+    auto text = std::make_unique<std::string>(original);
+    TxdataNode node;
+    node.LoadXml(std::string_view(*text));
+    text->assign(text->size(), '#');
+    text.reset();
+    EXPECT_EQ(node.XML(), "<a k=\"v\"><b>one</b>mixed<b>two</b><c/><pre>p&lt;q&gt;</pre><d><e>x</e>tail</d></a>");
+    EXPECT_EQ(node.Structure(), std::string("\0mixed\0\0\0\0", 10));
+}
+
+// Many distinct names, many children of one element, and elements holding
+// more children than markers are kept ready-made.
+TEST(XmlReaderTest, LargeDocumentsReadBackAsWritten) {
+    std::string text = "<root>";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "n" + std::to_string(i % 1500);
+        text += "<" + name + ">" + (i % 3 == 0 ? "" : std::to_string(i)) + "<leaf/></" + name + ">";
+    }
+    text += "</root>";
+    const auto node = ReadNode(text);
+    ASSERT_EQ(node->Count(), 3000);
+    EXPECT_EQ(node->XML(), text);
+    EXPECT_EQ(node->Structure(), std::string(3000, '\0'));
+    EXPECT_EQ(node->ChildAt(2999)->Name(), "n1498");
+}
+
 TEST(XmlReaderTest, TextAfterTheRootIsIgnored) {
     EXPECT_EQ(ReadNode("<a><b>x</b></A></ab>")->XML(), "<a><b>x</b></a>");
 }

@@ -1,0 +1,106 @@
+#include "xml/xml_lines.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+namespace kvr {
+
+namespace {
+
+// Buffers start small, for requests of a few lines, and grow to this size;
+// a longer line gets a buffer of its own size.
+constexpr std::size_t kFirstBuffer = 4 * 1024;
+constexpr std::size_t kLargestBuffer = 1024 * 1024;
+
+}  // namespace
+
+XmlLines::XmlLines(const XmlLines& other) : XmlLines() {
+    for (const std::string_view line : other) push_back(line);
+}
+
+XmlLines& XmlLines::operator=(const XmlLines& other) {
+    if (this != &other) {
+        XmlLines copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+std::string_view XmlLines::at(std::size_t index) const {
+    if (index >= size()) throw std::out_of_range("XmlLines::at");
+    return (*this)[index];
+}
+
+std::string XmlLines::Text() const {
+    std::string text;
+    std::size_t bytes = 0;
+    for (const std::string_view line : *this) bytes += line.size() + kBreak.size();
+    text.reserve(bytes);
+    for (const std::string_view line : *this) text.append(line).append(kBreak);
+    return text;
+}
+
+std::vector<std::string> XmlLines::ToVector() const {
+    std::vector<std::string> lines;
+    lines.reserve(size());
+    for (const std::string_view line : *this) lines.emplace_back(line);
+    return lines;
+}
+
+void XmlLines::clear() {
+    ends_.clear();
+    current_ = 0;
+    used_ = 0;
+    lineStart_ = 0;
+    capacity_ = buffers_.empty() ? 0 : buffers_.front().capacity;
+}
+
+void XmlLines::push_back(std::string_view line) {
+    DropOpenLine();
+    append(line);
+    EndLine();
+}
+
+void XmlLines::insert(std::size_t index, std::string_view line) {
+    XmlLines result;
+    for (std::size_t i = 0; i < size(); ++i) {
+        if (i == index) result.push_back(line);
+        result.push_back((*this)[i]);
+    }
+    if (index >= size()) result.push_back(line);
+    *this = std::move(result);
+}
+
+// The open line moves along, so that it stays in one buffer: to the next
+// buffer (one kept from before when it is large enough), or to a larger one
+// in place of the current buffer when that holds the open line alone.
+void XmlLines::NextBuffer(std::size_t count) {
+    const std::size_t open = used_ - lineStart_;
+    if (count > (std::size_t{1} << kOffsetBits) - open - kBreak.size()) throw std::bad_alloc();
+    const std::size_t need = open + count + kBreak.size();
+    const bool alone = !buffers_.empty() && lineStart_ == 0;
+    const std::size_t next = buffers_.empty() || alone ? current_ : current_ + 1;
+    if (next >> (64 - kOffsetBits) != 0) throw std::bad_alloc();
+    if (alone || next >= buffers_.size() || buffers_[next].capacity < need) {
+        const std::size_t grown = buffers_.empty() ? kFirstBuffer : std::min(capacity_ * 2, kLargestBuffer);
+        // A line that outgrows its buffer doubles it, so that a long line
+        // built piece by piece is copied a few times only.
+        const std::size_t capacity = std::max({need, grown, alone ? 2 * capacity_ : 0});
+        Buffer fresh{std::make_unique_for_overwrite<char[]>(capacity), capacity};
+        if (open > 0) std::memcpy(fresh.data.get(), buffers_[current_].data.get() + lineStart_, open);
+        if (next < buffers_.size()) {
+            buffers_[next] = std::move(fresh);
+        } else {
+            buffers_.push_back(std::move(fresh));
+        }
+    } else if (open > 0) {
+        std::memcpy(buffers_[next].data.get(), buffers_[current_].data.get() + lineStart_, open);
+    }
+    current_ = next;
+    lineStart_ = 0;
+    used_ = open;
+    capacity_ = buffers_[next].capacity;
+}
+
+}  // namespace kvr

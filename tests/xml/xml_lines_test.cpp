@@ -1,0 +1,117 @@
+// The line list that keeps its lines in a few buffers: lines as views, the
+// whole text, buffers outgrown and reused, and the indented form written
+// into it.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "xml/xml_lines.h"
+#include "xml/xml_node.h"
+#include "xml/xml_writer.h"
+#include "xml_test_util.h"
+
+namespace kvr {
+namespace {
+
+std::vector<std::string> Lines(const XmlLines& lines) { return {lines.begin(), lines.end()}; }
+
+TEST(XmlLinesTest, LinesAreKeptAsGivenAndTheTextEndsEachWithCrLf) {
+    XmlLines lines;
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(lines.Text(), "");
+    for (const char* line : {"<a>", "", "  x\ny", "</a>"}) lines.push_back(line);
+    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_EQ(Lines(lines), (std::vector<std::string>{"<a>", "", "  x\ny", "</a>"}));
+    EXPECT_EQ(lines.front(), "<a>");
+    EXPECT_EQ(lines.back(), "</a>");
+    EXPECT_EQ(lines[2], "  x\ny");
+    EXPECT_EQ(lines.Text(), "<a>\r\n\r\n  x\ny\r\n</a>\r\n");
+    EXPECT_EQ(lines.ToVector(), Lines(lines));
+    EXPECT_EQ(lines.at(3), "</a>");
+    EXPECT_THROW((void)lines.at(4), std::out_of_range);
+}
+
+TEST(XmlLinesTest, InsertPutsALineBeforeAnyPosition) {
+    XmlLines lines;
+    lines.push_back("b");
+    lines.insert(0, "a");
+    lines.insert(2, "d");
+    lines.insert(2, "c");
+    lines.insert(99, "e");
+    EXPECT_EQ(Lines(lines), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    // A line of the list itself, put in again.
+    lines.push_back(lines[1]);
+    lines.insert(0, lines[4]);
+    EXPECT_EQ(Lines(lines), (std::vector<std::string>{"e", "a", "b", "c", "d", "e", "b"}));
+}
+
+// Enough bytes for many buffers, lines longer than a buffer among them, and
+// a line built piece by piece across the end of a buffer.
+TEST(XmlLinesTest, LinesStayWholeAcrossBuffersOfAnySize) {
+    std::vector<std::string> expected;
+    XmlLines lines;
+    for (int i = 0; i < 40000; ++i) {
+        std::string line = "line " + std::to_string(i);
+        if (i % 9973 == 0) line.append(3 * 1024 * 1024 + static_cast<std::size_t>(i), 'x');
+        expected.push_back(line);
+        if (i % 2 == 0) {
+            lines.push_back(line);
+            continue;
+        }
+        for (std::size_t at = 0; at < line.size(); at += 3) lines.append(std::string_view(line).substr(at, 3));
+        lines.EndLine();
+    }
+    ASSERT_EQ(lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(lines[i], expected[i]);
+    }
+    XmlLines copy = lines;
+    EXPECT_EQ(Lines(copy), expected);
+}
+
+TEST(XmlLinesTest, ClearingKeepsNothingOfTheOldLines) {
+    XmlLines lines;
+    for (int i = 0; i < 5000; ++i) lines.push_back(std::string(300, 'a'));
+    lines.append("dropped");
+    lines.clear();
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(lines.OpenLine(), "");
+    lines.push_back("new");
+    lines.append("open");
+    lines.DropOpenLine();
+    lines.push_back("second");
+    EXPECT_EQ(Lines(lines), (std::vector<std::string>{"new", "second"}));
+    EXPECT_EQ(lines.Text(), "new\r\nsecond\r\n");
+}
+
+// The one-buffer list holds what the list of strings holds, for texts of
+// every shape the writer knows, also when it is used again.
+TEST(XmlLinesTest, FormattingIntoItGivesTheLinesOfTheStringList) {
+    const std::string texts[] = {
+        test::EmployeeResponse(),
+        "<a/>",
+        "<a x=\"1\">  lead\nsecond  <b> </b>\t<c>x</c>tail &amp; 'q' \"</a>",
+        std::string("<a>x\0y<b/>z\0</a>", 16),
+        "<pre>a<b</pre>",
+        "<a><b><c><d>deep</d></c></b></a>",
+    };
+    XmlLines reused;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto node = test::ReadNode(text);
+        node->FormatXml(&reused);
+        EXPECT_EQ(Lines(reused), node->FormatXml());
+        XmlLines fresh;
+        WriteIndentedXml(*node, fresh);
+        EXPECT_EQ(Lines(fresh), node->FormatXml());
+    }
+    const auto node = test::ReadNode(texts[0]);
+    node->FormatXml(static_cast<XmlLines*>(nullptr));
+    node->FormatXml(nullptr);
+}
+
+}  // namespace
+}  // namespace kvr
