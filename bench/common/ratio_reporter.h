@@ -20,10 +20,13 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    // The time of the named benchmark, or 0 when it did not run.
+    // The time of the named benchmark, or 0 when it did not run; the name
+    // may leave out what the library appends ("/min_time:0.500").
     double TimeOf(const std::string& name) const {
-        const auto found = times.find(name);
-        return found == times.end() ? 0.0 : found->second;
+        for (const auto& [run, time] : times) {
+            if (run == name || run.rfind(name + "/", 0) == 0) return time;
+        }
+        return 0.0;
     }
     std::map<std::string, double> times;
 };

@@ -33,19 +33,36 @@ void ReadIntoScratch(const std::string& fileName, TMemTable& scratch, std::optio
 }
 
 void CopyRows(TMemTable& scratch, TMemTable& target, const TableLoader& loader) {
-    const TU_Table::FieldPairs fields = TU_Table::PairFields(target, scratch);
     int failed = 0;
-    for (scratch.First(); !scratch.Eof(); scratch.Next()) {
-        try {
-            target.Append();
-            TU_Table::CopyPairedFields(fields);
-            target.Post();
-        } catch (const std::exception& e) {
-            target.Cancel();
-            if (loader.rowMessageLimit == 0 || failed < loader.rowMessageLimit) {
-                Show(loader, std::string("LoadMemoryTable: ") + e.what());
+    const auto rowFailed = [&](const std::exception& e) {
+        if (loader.rowMessageLimit == 0 || failed < loader.rowMessageLimit) {
+            Show(loader, std::string("LoadMemoryTable: ") + e.what());
+        }
+        ++failed;
+    };
+    const TU_Table::FieldPairs fields = TU_Table::PairFields(target, scratch);
+    if (TU_Table::PairsCopyWholeRows(fields, target, scratch)) {
+        // The target's fields are the file's: its rows move over whole, with
+        // the checks and events of appending each; that is most of what
+        // loading a large file would otherwise cost.
+        target.AdoptRowsOf(scratch, TU_Table::NullsAfterCopy(target), rowFailed);
+    } else {
+        // The rows are stored with every check, but the target's indexes are
+        // sorted when they are used, not row by row.
+        target.BeginBulkAppend();
+        struct EndBulk {
+            TMemTable& table;
+            ~EndBulk() { table.EndBulkAppend(); }
+        } endBulk{target};
+        for (scratch.First(); !scratch.Eof(); scratch.Next()) {
+            try {
+                target.Append();
+                TU_Table::CopyPairedFields(fields);
+                target.Post();
+            } catch (const std::exception& e) {
+                target.Cancel();
+                rowFailed(e);
             }
-            ++failed;
         }
     }
     if (loader.rowMessageLimit > 0 && failed > loader.rowMessageLimit) {

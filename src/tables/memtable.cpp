@@ -2,6 +2,7 @@
 #include "tables/memtable.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "support/collation.h"
 #include "support/errors.h"
@@ -88,6 +89,8 @@ void TMemTable::CreateIndexes() {
 }
 
 void TMemTable::ResetCursor() {
+    bulk_ = false;
+    bulkUnique_.clear();
     current_ = kNoRow;
     eof_ = bof_ = true;
     pending_ = TRecord();
@@ -358,6 +361,13 @@ int TMemTable::RecNo() const {
 }
 
 void TMemTable::PlaceCursorNear(RowId row) {
+    if (bulk_) {
+        // The indexes are sorted at the end of the bulk append; until then
+        // the row just stored is current.
+        current_ = row;
+        eof_ = bof_ = false;
+        return;
+    }
     EnsureActiveInOrder();
     if (IsVisible(row)) {
         current_ = row;
@@ -451,6 +461,7 @@ void TMemTable::ApplyDefaults() {
 void TMemTable::Edit() {
     CheckActive();
     if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert) return;
+    if (bulk_) EndBulkAppend();
     if (state_ == TDataSetState::SetKey) state_ = TDataSetState::Browse;
     if (current_ == kNoRow) return Insert();
     pending_ = rows_[current_];
@@ -472,6 +483,16 @@ void TMemTable::StartNewRow(RowId insertBefore) {
     Notify(TableChange::Kind::StateChanged);
 }
 
+bool TMemTable::SameLayoutAs(const TMemTable& other) const {
+    if (FieldCount() != other.FieldCount()) return false;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField& mine = *fields_[static_cast<std::size_t>(i)];
+        const TField& theirs = *other.fields_[static_cast<std::size_t>(i)];
+        if (mine.DataType() != theirs.DataType() || mine.Size() != theirs.Size()) return false;
+    }
+    return true;
+}
+
 void TMemTable::Insert() {
     CheckActive();
     StorePending();
@@ -487,23 +508,25 @@ std::vector<RowIndex*> TMemTable::SecondaryIndexes() const {
     return indexes;
 }
 
+void TMemTable::CheckRequired(const TRecord& record) const {
+    for (const auto& field : fields_) {
+        if (field->Required && !field->ReadOnly && field->Kind == FieldKind::Data &&
+            record.IsNull(layout_, field->Index())) {
+            throw EDatabaseError(FormatMessage("Field '%s' must have a value", {field->DisplayLabel}));
+        }
+    }
+}
+
 void TMemTable::CheckUnique(RowId self, const TRecord& record) const {
     const RowStore store = Store();
     for (const auto& index : named_) {
         if (!index->Unique() || !index->Maintained()) continue;
-        if (index->InOrder()) {
-            for (std::size_t pos = index->LowerBound(store, record); pos < index->size(); ++pos) {
-                const RowId other = index->at(pos);
-                if (index->CompareKeys(store, rows_[other], record) != 0) break;
-                if (other != self) throw EDatabaseError(std::string(kDuplicateIndexValue));
-            }
-        } else {
-            for (std::size_t pos = 0; pos < index->size(); ++pos) {
-                const RowId other = index->at(pos);
-                if (other != self && index->CompareKeys(store, rows_[other], record) == 0) {
-                    throw EDatabaseError(std::string(kDuplicateIndexValue));
-                }
-            }
+        // An index left out of order (after a load) is sorted when first needed.
+        if (!index->InOrder()) index->Rebuild(store, rows_.size());
+        for (std::size_t pos = index->LowerBound(store, record); pos < index->size(); ++pos) {
+            const RowId other = index->at(pos);
+            if (index->CompareKeys(store, rows_[other], record) != 0) break;
+            if (other != self) throw EDatabaseError(std::string(kDuplicateIndexValue));
         }
     }
 }
@@ -535,13 +558,15 @@ void TMemTable::AddRow(TRecord&& record, std::int64_t sequence, bool maintain) {
     } else {
         rowOrder_->Add(store, id);
     }
-    for (RowIndex* index : SecondaryIndexes()) {
-        if (maintain && index->Maintained()) {
-            index->Add(store, id);
+    const auto place = [&](RowIndex& index) {
+        if (maintain && index.Maintained()) {
+            index.Add(store, id);
         } else {
-            index->AppendUnordered(id);
+            index.AppendUnordered(id);
         }
-    }
+    };
+    for (const auto& index : named_) place(*index);
+    if (sortIndex_) place(*sortIndex_);
 }
 
 void TMemTable::Post() {
@@ -550,14 +575,10 @@ void TMemTable::Post() {
         return;
     }
     if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
-    for (const auto& field : fields_) {
-        if (field->Required && !field->ReadOnly && field->Kind == FieldKind::Data &&
-            pending_.IsNull(layout_, field->Index())) {
-            throw EDatabaseError(FormatMessage("Field '%s' must have a value", {field->DisplayLabel}));
-        }
-    }
-    const bool maintain = enableIndexes_ && !loading_;
+    CheckRequired(pending_);
+    const bool maintain = enableIndexes_ && !loading_ && !bulk_;
     if (maintain) CheckUnique(pendingIsNew_ ? kNoRow : current_, pending_);
+    if (bulk_ && enableIndexes_ && !loading_) CheckBulkUnique(pending_);
     const bool isNew = pendingIsNew_;
     const int oldPosition = !isNew && Telling() ? VisiblePositionOf(current_) : -1;
 
@@ -569,6 +590,9 @@ void TMemTable::Post() {
         const std::int64_t sequence =
             insertBefore_ != kNoRow && insertBefore_ < rows_.size() ? SequenceBefore(insertBefore_) : lastSequence_ + kSequenceGap;
         AddRow(std::move(pending_), sequence, maintain);
+        if (bulk_) {
+            for (UniqueKeys& keys : bulkUnique_) keys.Add(stored);
+        }
     } else {
         stored = current_;
         if (modified_) pending_.status = RowStatus::Modified;
@@ -720,9 +744,19 @@ bool TMemTable::SameIndex(const RowIndex& a, const RowIndex& b) {
     return true;
 }
 
-bool TMemTable::RebuildIfOutOfOrder(RowIndex& index) const {
-    if (index.InOrder() && index.size() == rows_.size()) return true;
-    return index.Rebuild(Store(), rows_.size()) || !index.Maintained();
+bool TMemTable::CheckIndexKeys(RowIndex& index) const {
+    // Sorting waits until the index is used (navigation, key search, a
+    // store); only its uniqueness is checked now, by hashing the keys.
+    if (index.size() != rows_.size()) index.FillUnordered(rows_.size());
+    if (index.InOrder() || !index.Unique() || !index.Maintained()) return true;
+    UniqueKeys keys(index, Store());
+    keys.Reserve(index.size());
+    for (std::size_t pos = 0; pos < index.size(); ++pos) {
+        const RowId id = index.at(pos);
+        if (keys.Holds(rows_[id])) return false;
+        keys.Add(id);
+    }
+    return true;
 }
 
 void TMemTable::UpdateIndexes() {
@@ -745,9 +779,9 @@ void TMemTable::UpdateIndexes() {
             }
         }
         if (keptFrom[i] == named_.size()) {
-            if (!RebuildIfOutOfOrder(*fresh)) throw EDatabaseError(std::string(kDuplicateIndexValue));
+            if (!CheckIndexKeys(*fresh)) throw EDatabaseError(std::string(kDuplicateIndexValue));
             made[i] = std::move(fresh);
-        } else if (!RebuildIfOutOfOrder(*named_[keptFrom[i]])) {
+        } else if (!CheckIndexKeys(*named_[keptFrom[i]])) {
             throw EDatabaseError(std::string(kDuplicateIndexValue));
         }
     }
@@ -761,7 +795,7 @@ void TMemTable::UpdateIndexes() {
     }
     if (!activeKept) activeIndex_ = rowOrder_.get();
     named_ = std::move(made);
-    if (sortIndex_) RebuildIfOutOfOrder(*sortIndex_);
+    if (sortIndex_) CheckIndexKeys(*sortIndex_);
     KeepOrFirst(previous);
 }
 
@@ -770,7 +804,7 @@ bool TMemTable::RebuildIndexes() {
     // the ones left out of order (loads, maintenance off) need sorting and checking.
     bool unique = true;
     for (RowIndex* index : SecondaryIndexes()) {
-        if (!RebuildIfOutOfOrder(*index)) unique = false;
+        if (!CheckIndexKeys(*index)) unique = false;
     }
     return unique;
 }
@@ -873,6 +907,101 @@ void TMemTable::SetFiltered(bool on) {
     }
 }
 
+// ---- appending many rows
+
+void TMemTable::BeginBulkAppend() {
+    CheckActive();
+    StorePending();
+    if (bulk_) return;
+    bulk_ = true;
+    bulkUnique_ = HeldUniqueKeys(0);
+}
+
+std::vector<UniqueKeys> TMemTable::HeldUniqueKeys(std::size_t moreRows) const {
+    std::vector<UniqueKeys> held;
+    for (const auto& index : named_) {
+        if (!index->Unique() || !index->Maintained()) continue;
+        UniqueKeys keys(*index, Store());
+        keys.Reserve(rows_.size() + moreRows);
+        for (RowId id = 0; id < rows_.size(); ++id) keys.Add(id);
+        held.push_back(std::move(keys));
+    }
+    return held;
+}
+
+void TMemTable::CheckBulkUnique(const TRecord& record) const {
+    for (const UniqueKeys& keys : bulkUnique_) {
+        if (keys.Holds(record)) throw EDatabaseError(std::string(kDuplicateIndexValue));
+    }
+}
+
+void TMemTable::EndBulkAppend() {
+    if (!bulk_) return;
+    bulk_ = false;
+    bulkUnique_.clear();
+    // Every stored row passed the unique keys already; the indexes are
+    // sorted as they are used.
+    if (active_ && current_ != kNoRow) PlaceCursorNear(current_);
+}
+
+void TMemTable::AdoptRowsOf(TMemTable& source, const std::vector<std::optional<TFieldValue>>& nullBecomes,
+                            const std::function<void(const std::exception&)>& rejected) {
+    if (&source == this || !SameLayoutAs(source)) Fail("Cannot take over rows of a table with other fields");
+    CheckActive();
+    source.CheckActive();
+    StorePending();
+    source.StorePending();
+    std::vector<TRecord> taken = std::move(source.rows_);
+    std::vector<UniqueKeys> unique = enableIndexes_ ? HeldUniqueKeys(taken.size()) : std::vector<UniqueKeys>();
+    // Into an empty table the rows go in order of their ids, and the named
+    // indexes take them all at once afterwards, to be sorted when used.
+    const bool wasEmpty = rows_.empty();
+    if (wasEmpty) {
+        rows_.reserve(taken.size());
+        sequence_.reserve(taken.size());
+    }
+    std::vector<RowId> order;
+    order.reserve(taken.size());
+    for (std::size_t pos = 0; pos < source.rowOrder_->size(); ++pos) order.push_back(source.rowOrder_->at(pos));
+    source.EmptyTable();
+
+    for (const RowId id : order) {
+        TRecord record = std::move(taken[id]);
+        for (std::size_t field = 0; field < nullBecomes.size(); ++field) {
+            const int f = static_cast<int>(field);
+            if (nullBecomes[field] && record.IsNull(layout_, f)) record.Set(layout_, f, *nullBecomes[field]);
+        }
+        record.status = RowStatus::Unmodified;
+        try {
+            CheckRequired(record);
+            for (const UniqueKeys& keys : unique) {
+                if (keys.Holds(record)) throw EDatabaseError(std::string(kDuplicateIndexValue));
+            }
+        } catch (const std::exception& e) {
+            if (rejected) rejected(e);
+            continue;
+        }
+        const auto stored = static_cast<RowId>(rows_.size());
+        if (wasEmpty) {
+            rows_.push_back(std::move(record));
+            sequence_.push_back(lastSequence_ += kSequenceGap);
+            rowOrder_->AddAt(rowOrder_->size(), stored);
+        } else {
+            AddRow(std::move(record), lastSequence_ + kSequenceGap, false);
+        }
+        for (UniqueKeys& keys : unique) keys.Add(stored);
+        current_ = stored;
+        eof_ = bof_ = false;
+        AfterPost(*this);
+    }
+    if (wasEmpty) {
+        for (const auto& index : named_) index->FillUnordered(rows_.size());
+        if (sortIndex_) sortIndex_->FillUnordered(rows_.size());
+    }
+    if (current_ != kNoRow) PlaceCursorNear(current_);
+    Notify(TableChange::Kind::Reset);
+}
+
 // ---- files
 
 void TMemTable::FinishLoad(bool throwOnDuplicates) {
@@ -912,6 +1041,7 @@ void TMemTable::LoadFromFile(const std::string& fileName) {
 std::string TMemTable::SaveToBytes() {
     if (DefaultFormat == TableFormat::None) throw EDatabaseError("No format specified.");
     CheckActive();
+    EnsureActiveInOrder();  // rows are written in the order of the active index
     return DefaultFormat == TableFormat::Binary ? WriteBinaryTable(*this) : WriteCsvTable(*this);
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <exception>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "tables/row_index.h"
 #include "tables/table_defs.h"
 #include "tables/table_events.h"
+#include "tables/unique_keys.h"
 
 namespace kvr {
 
@@ -162,6 +165,8 @@ public:
     void Edit();
     void Insert();
     void Append();
+    // True iff both tables' fields have the same types and sizes, in order.
+    bool SameLayoutAs(const TMemTable& other) const;
     void Post();
     void Cancel();
     TDataSetState State() const { return state_; }
@@ -207,6 +212,25 @@ public:
     // The owner and views may both subscribe.
     TSubscriberList<TMemTable&> AfterPost;
     TSubscriberList<TMemTable&> AfterScroll;
+
+    // ---- appending many rows
+    // Between BeginBulkAppend and EndBulkAppend, Post stores new rows with
+    // every check and event it always has (a key a unique index holds still
+    // fails with its message), but the indexes are sorted once at the end
+    // rather than row by row. Edit ends a bulk append; so do Close, Open and
+    // EmptyTable.
+    void BeginBulkAppend();
+    void EndBulkAppend();
+    // Takes over every row of source, in its row order, as if each were
+    // appended, given source's values and stored with Post: each is checked
+    // as Post checks a new row (a null required field, a key a unique index
+    // holds), and one that fails is dropped and handed to rejected; each row
+    // stored fires AfterPost while it is current. source must have this
+    // table's layout (SameLayoutAs) and is left without rows. nullBecomes
+    // holds, per field, the value a null takes on the way (nothing: it stays
+    // null). Views hear one reset.
+    void AdoptRowsOf(TMemTable& source, const std::vector<std::optional<TFieldValue>>& nullBecomes,
+                     const std::function<void(const std::exception&)>& rejected);
 
     // ---- files
     void LoadFromFile(const std::string& fileName);
@@ -258,9 +282,10 @@ private:
     void ActivateIndex(RowIndex* index);
     void KeepOrFirst(RowId previous);
     bool RebuildIndexes();
-    // Sorts an index that is out of key order; false iff that finds equal
-    // keys in a unique, maintained index.
-    bool RebuildIfOutOfOrder(RowIndex& index) const;
+    // Makes an index hold every row (sorted later, when it is used) and
+    // returns false iff it is out of order, unique and maintained, and two
+    // rows have equal keys in it.
+    bool CheckIndexKeys(RowIndex& index) const;
     static bool SameIndex(const RowIndex& a, const RowIndex& b);
     void CheckUnique(RowId self, const TRecord& record) const;
     std::int64_t SequenceBefore(RowId row);
@@ -270,6 +295,10 @@ private:
     int VisiblePositionOf(RowId row) const;
     void NotifyStored(int oldPosition, RowId stored, bool isNew);
     void NotifyValueWritten();
+    // The keys of the rows held, with room for moreRows more.
+    std::vector<UniqueKeys> HeldUniqueKeys(std::size_t moreRows) const;
+    void CheckBulkUnique(const TRecord& record) const;
+    void CheckRequired(const TRecord& record) const;
     void ApplyDefaults();
     void StartNewRow(RowId insertBefore);
     void FinishLoad(bool throwOnDuplicates);
@@ -313,6 +342,9 @@ private:
     int disableCount_ = 0;
     TSubscriberList<const TableChange&> listeners_;
     std::uint64_t fieldGeneration_ = 0;
+    bool bulk_ = false;
+    // The keys each unique index holds, while a bulk append checks them.
+    std::vector<UniqueKeys> bulkUnique_;
     std::unordered_map<std::string, int> fieldsByFoldedName_;
 };
 

@@ -217,6 +217,13 @@ void RowIndex::AppendUnordered(RowId id) {
     if (!rowOrder_) inOrder_ = false;
 }
 
+void RowIndex::FillUnordered(std::size_t rowCount) {
+    std::vector<RowId> ids(rowCount);
+    std::iota(ids.begin(), ids.end(), RowId{0});
+    ids_.assign(ids);
+    inOrder_ = rowOrder_ || rowCount == 0;
+}
+
 void RowIndex::Clear() {
     ids_.clear();
     inOrder_ = true;

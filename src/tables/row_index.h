@@ -119,6 +119,8 @@ public:
     // Appends without ordering; the index is then out of key order until Rebuild.
     void AppendUnordered(RowId id);
     void MarkOutOfOrder() { inOrder_ = rowOrder_; }
+    // Holds rows 0 .. rowCount - 1 in no particular order until Rebuild.
+    void FillUnordered(std::size_t rowCount);
     void Clear();
     // Sorts every stored row into key order. Returns false iff the index is
     // unique and two rows have equal keys (the index is sorted all the same).

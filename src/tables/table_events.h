@@ -40,30 +40,52 @@ public:
         return nextId_++;
     }
     void Remove(int id) {
-        std::erase_if(entries_, [id](const Entry& entry) { return entry.id == id; });
+        for (Entry& entry : entries_) {
+            if (entry.id == id) entry.removed = true;
+        }
+        if (delivering_ == 0) Compact();
     }
-    bool Empty() const { return entries_.empty(); }
+    bool Empty() const {
+        return std::all_of(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.removed; });
+    }
 
     void operator()(Args... args) const {
         if (entries_.empty()) return;
-        // Delivery walks a copy, so that changes to the list during a call
-        // neither invalidate the walk nor destroy the handler that is running.
-        const std::vector<Entry> snapshot = entries_;
-        for (const Entry& entry : snapshot) {
-            if (Subscribed(entry.id)) (*entry.handler)(args...);
+        // Entries added during the delivery are past count; the handler that
+        // runs is held by its own reference, so removing it (or any other)
+        // from inside a call destroys nothing that is in use.
+        const std::size_t count = entries_.size();
+        ++delivering_;
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (entries_[i].removed) continue;
+                const std::shared_ptr<Handler> handler = entries_[i].handler;
+                (*handler)(args...);
+            }
+        } catch (...) {
+            EndDelivery();
+            throw;
         }
+        EndDelivery();
     }
 
 private:
     struct Entry {
         int id;
         std::shared_ptr<Handler> handler;
+        bool removed = false;
     };
-    bool Subscribed(int id) const {
-        return std::any_of(entries_.begin(), entries_.end(), [id](const Entry& entry) { return entry.id == id; });
+    // Removed entries stay in place while a delivery walks the list by
+    // position, and go when the last delivery ends.
+    void EndDelivery() const {
+        if (--delivering_ == 0) Compact();
+    }
+    void Compact() const {
+        std::erase_if(entries_, [](const Entry& entry) { return entry.removed; });
     }
 
-    std::vector<Entry> entries_;
+    mutable std::vector<Entry> entries_;
+    mutable int delivering_ = 0;
     int nextId_ = 1;
 };
 

@@ -179,6 +179,42 @@ void TU_Table::CopyPairedFields(const FieldPairs& pairs) {
     for (const auto& [to, from] : pairs) CopyValue(*to, *from);
 }
 
+bool TU_Table::PairsCopyWholeRows(const FieldPairs& pairs, const TMemTable& target, const TMemTable& source) {
+    if (!target.SameLayoutAs(source) || static_cast<int>(pairs.size()) != target.FieldCount()) return false;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [to, from] = pairs[i];
+        if (to->Index() != static_cast<int>(i) || from->Index() != static_cast<int>(i)) return false;
+        switch (to->DataType()) {
+            case FieldType::String:
+            case FieldType::Integer:
+            case FieldType::Boolean:
+            case FieldType::Float:
+            case FieldType::Currency:
+            case FieldType::DateTime: break;
+            default: return false;  // a copy through its text may change the value
+        }
+    }
+    return true;
+}
+
+std::vector<std::optional<TFieldValue>> TU_Table::NullsAfterCopy(const TMemTable& table) {
+    // What CopyValue stores for a null value of each type that
+    // PairsCopyWholeRows lets through: numbers and date-times read as 0,
+    // texts as empty text, and a Boolean's empty text is null again.
+    std::vector<std::optional<TFieldValue>> becomes;
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        switch (table.Fields(i).DataType()) {
+            case FieldType::Integer:
+            case FieldType::Currency: becomes.emplace_back(std::int64_t{0}); break;
+            case FieldType::Float:
+            case FieldType::DateTime: becomes.emplace_back(0.0); break;
+            case FieldType::String: becomes.emplace_back(std::string()); break;
+            default: becomes.emplace_back(std::nullopt); break;
+        }
+    }
+    return becomes;
+}
+
 void TU_Table::CopyTableFields(TMemTable& target, const TMemTable& source, std::string_view fields) {
     if (SameText(fields, "ALL")) return CopyPairedFields(PairFields(target, source));
     for (const std::string& name : SplitCommaList(fields)) {

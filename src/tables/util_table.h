@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,13 @@ public:
     using FieldPairs = std::vector<std::pair<TField*, const TField*>>;
     static FieldPairs PairFields(TMemTable& target, const TMemTable& source);
     static void CopyPairedFields(const FieldPairs& pairs);
+    // True iff the pairs join every field of target to the field of source at
+    // the same position, of the same type and size, and of a type whose value
+    // copying leaves as it is; then target.AdoptRowsOf(source,
+    // NullsAfterCopy(target), ...) stores what Append, CopyPairedFields and
+    // Post store row by row, without a write per field.
+    static bool PairsCopyWholeRows(const FieldPairs& pairs, const TMemTable& target, const TMemTable& source);
+    static std::vector<std::optional<TFieldValue>> NullsAfterCopy(const TMemTable& table);
 
 private:
     std::function<void(const std::string&)> showMessage_;

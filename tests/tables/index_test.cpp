@@ -255,6 +255,45 @@ TEST(IndexDefinitions, EnablingIndexesOverDuplicateKeysFails) {
     EXPECT_EQ(ErrorOf([&] { AddRow(clean, {"2"}); }), "Duplicate index value. Operation aborted.");
 }
 
+// Many rows stored at once keep every check of Post, with the indexes
+// sorted once at the end.
+TEST(IndexDefinitions, BulkAppendChecksEachRowAndSortsAtTheEnd) {
+    TMemTable table("mtTest");
+    test::DefineTable(table, {{"Id", FieldType::Integer}, {"Name", FieldType::String, 10}},
+                      {{"ById", "Id", ixUnique}, {"ByName", "Name", ixCaseInsensitive | ixUnique}});
+    AddRow(table, {"5", "eve"});
+    int posts = 0;
+    table.AfterPost.Add([&](TMemTable&) { ++posts; });
+    table.SetIndexName("ByName");
+    table.BeginBulkAppend();
+    AddRow(table, {"3", "carl"});
+    EXPECT_EQ(ErrorOf([&] { AddRow(table, {"5", "zed"}); }), "Duplicate index value. Operation aborted.");
+    table.Cancel();
+    EXPECT_EQ(ErrorOf([&] { AddRow(table, {"9", "EVE"}); }), "Duplicate index value. Operation aborted.")
+        << "letter case does not make another key in a case-insensitive index";
+    table.Cancel();
+    AddRow(table, {"1", "adam"});
+    AddRow(table, {"<null>", "bob"});
+    EXPECT_EQ(ErrorOf([&] { AddRow(table, {"<null>", "dan"}); }), "Duplicate index value. Operation aborted.");
+    table.Cancel();
+    table.EndBulkAppend();
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(Column(table, "Name"), (Strings{"adam", "bob", "carl", "eve"}));
+    table.SetIndexName("");
+    EXPECT_EQ(Column(table, "Name"), (Strings{"eve", "carl", "adam", "bob"})) << "rows keep the order they came in";
+    EXPECT_EQ(ErrorOf([&] { AddRow(table, {"3", "x"}); }), "Duplicate index value. Operation aborted.");
+    table.Cancel();
+
+    table.BeginBulkAppend();
+    AddRow(table, {"7", "fay"});
+    table.First();
+    table.Edit();  // ends the bulk append: the edited row is placed by its key again
+    table.FieldByName("Name").SetAsString("ann");
+    table.Post();
+    table.SetIndexName("ByName");
+    EXPECT_EQ(Column(table, "Name"), (Strings{"adam", "ann", "bob", "carl", "fay"}));
+}
+
 // The smallest 64-bit value is a value like any other: a rebuilt index and a
 // key search must both keep it apart from its neighbour and from null.
 TEST(IndexOrder, SmallestLargeIntIsKeptApartFromItsNeighbourAndNull) {

@@ -193,6 +193,51 @@ TEST_F(LoadMemoryTableTest, EachLoadStartsFromAScratchTableWithoutDefinitions) {
     EXPECT_EQ(test::Column(list, "Name"), (std::vector<std::string>{"x", "y"}));
 }
 
+// Rows moved over whole must come out exactly as appending each and copying
+// its values field by field would store them, nulls included.
+TEST_F(LoadMemoryTableTest, RowsMovedWholeEqualRowsCopiedFieldByField) {
+    test::DefineTable(source,
+                      {{"Id", FieldType::Integer}, {"Name", FieldType::String, 6}, {"On", FieldType::Boolean},
+                       {"Rate", FieldType::Float}, {"Pay", FieldType::Currency}, {"When", FieldType::DateTime}},
+                      {{"U", "Id", ixUnique}, {"ByName", "Name;Id"}});
+    AddRow(source, {"3", "carl", "True", "1.5", "12.3456", "01/02/2003"});
+    AddRow(source, {"<null>", "<null>", "<null>", "<null>", "<null>", "<null>"});
+    AddRow(source, {"0", "dup", "False", "0", "0", ""});  // 0 collides with the null above once copied
+    AddRow(source, {"1", "", "False", "-0", "-1", "31/12/1899"});
+    const std::string path = Save(source, "all.bin");
+
+    TMemTable moved("mtMoved");
+    int posts = 0;
+    moved.AfterPost.Add([&](TMemTable&) { ++posts; });
+    ASSERT_TRUE(Load(path, moved));
+    EXPECT_EQ(messages, (std::vector<std::string>{"LoadMemoryTable: Duplicate index value. Operation aborted."}));
+    EXPECT_EQ(posts, 3);
+
+    // The same rows, appended and copied one field at a time from the scratch table.
+    TMemTable copied("mtCopied");
+    util.CopyTableFldDefs(scratch, copied, false);
+    copied.IndexDefs.Assign(source.IndexDefs);
+    copied.Open();
+    copied.SetIndexName("U");
+    scratch.DefaultFormat = TableFormat::Binary;
+    scratch.LoadFromFile(path);
+    for (scratch.First(); !scratch.Eof(); scratch.Next()) {
+        try {
+            copied.Append();
+            TU_Table::CopyTableFields(copied, scratch, "ALL");
+            copied.Post();
+        } catch (const std::exception&) {
+            copied.Cancel();
+        }
+    }
+    moved.DefaultFormat = copied.DefaultFormat = TableFormat::Csv;
+    EXPECT_EQ(moved.SaveToBytes(), copied.SaveToBytes());
+    EXPECT_EQ(moved.IndexName(), "U");
+    moved.First();
+    EXPECT_TRUE(moved.FieldByName("On").IsNull()) << "a null Boolean stays null";
+    EXPECT_FALSE(moved.FieldByName("Name").IsNull()) << "a null text arrives as empty text";
+}
+
 TEST_F(LoadMemoryTableTest, RowMessagesBeyondTheLimitAreCountedInOne) {
     // Null and 0 are different keys in the file but both become 0 in the target.
     test::DefineTable(source, {{"Id", FieldType::Integer}, {"Code", FieldType::Integer}}, {{"U", "Id;Code", ixUnique}});
