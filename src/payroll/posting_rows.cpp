@@ -1,6 +1,8 @@
 // The rows of the posting pass.
 #include "payroll/posting_rows.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "payroll/qb_value_text.h"
@@ -21,6 +23,26 @@ std::string LinesText(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) text.append(line).append("\r\n");
     return text;
 }
+
+// Eight bytes at a time: every request and answer of a pass is tested.
+bool AllAscii(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & kHighBits) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
+// ASCII reads the same in both encodings, and requests and answers rarely
+// hold anything else; they then pass unconverted.
+std::string ToSessionText(std::string text) { return AllAscii(text) ? text : AnsiToUtf8(text); }
+std::string FromSessionText(std::string text) { return AllAscii(text) ? text : Utf8ToAnsi(text); }
 
 }  // namespace
 
@@ -52,10 +74,10 @@ PostingCategory SendTimeTracking(const QBExchange& exchange, IQBSessionManager& 
     // The session manager speaks Unicode; what the code page lacks is lost
     // on the way back.
     const std::unique_ptr<IQBResponseSet> response =
-        manager.DoRequestsFromXMLString(AnsiToUtf8(LinesText(exchange.memResults)));
+        manager.DoRequestsFromXMLString(ToSessionText(LinesText(exchange.memResults)));
     if (!response) throw QBError(kQBErrUnexpected);
     const auto answer = std::make_unique<TxdataNode>();
-    answer->LoadXml(std::string_view(Utf8ToAnsi(response->ToXMLString())));
+    answer->LoadXml(std::string_view(FromSessionText(response->ToXMLString())));
     answer->FormatXml(&exchange.memParse);
     return ResponseAccepted(exchange.memParse) ? PostingCategory::Accepted : PostingCategory::QBRejected;
 }

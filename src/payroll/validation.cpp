@@ -1,6 +1,9 @@
 // The payroll check.
 #include "payroll/validation.h"
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "quickbooks/exchange/view_callbacks.h"
 
 namespace kvr {
@@ -12,23 +15,35 @@ void PostIfEditing(TMemTable& table) {
     if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert) table.Post();
 }
 
-// Walks every payroll row; true iff some row failed.
+// Walks every payroll row; true iff some row failed. The window processes
+// no events between the rows, so the tables stay as they are for the whole
+// walk and each distinct earn code and employee number needs one search:
+// its first row decides, and puts it in its list when it fails.
 bool CollectFailures(const PayrollCheck& check) {
     const PayrollTables& tables = check.tables;
     TMemTable& pay = tables.mtPay;
     if (!pay.Active()) return false;
+    pay.First();
+    if (pay.Eof()) return false;
+    const TField& earnField = pay.FieldByName("Earn");
+    const TField& idField = pay.FieldByName("Id");
+    std::unordered_map<std::string, bool> codeFound;
+    std::unordered_map<std::int32_t, bool> employeeLinked;
     bool failed = false;
-    for (pay.First(); !pay.Eof(); pay.Next()) {
-        const std::string earn = pay.FieldByName("Earn").AsString();
-        if (!FindWageItem(tables, earn)) {
-            if (check.fInvCodes.IndexofName(earn) < 0) check.fInvCodes.NewSortData(0, earn);
-            failed = true;
+    for (; !pay.Eof(); pay.Next()) {
+        std::string earn = earnField.AsString();
+        auto code = codeFound.find(earn);
+        if (code == codeFound.end()) {
+            code = codeFound.emplace(earn, FindWageItem(tables, earn)).first;
+            if (!code->second) check.fInvCodes.NewSortData(0, earn);
         }
-        const std::int32_t id = pay.FieldByName("Id").AsInteger();
-        if (!FindLinkedEmployee(tables, id)) {
-            if (check.fInvEmps.IndexofID(id) < 0) check.fInvEmps.NewSortData(id, "");
-            failed = true;
+        const std::int32_t id = idField.AsInteger();
+        auto employee = employeeLinked.find(id);
+        if (employee == employeeLinked.end()) {
+            employee = employeeLinked.emplace(id, FindLinkedEmployee(tables, id)).first;
+            if (!employee->second) check.fInvEmps.NewSortData(id, "");
         }
+        failed = failed || !code->second || !employee->second;
     }
     return failed;
 }
