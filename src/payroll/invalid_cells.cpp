@@ -20,12 +20,12 @@ bool IsInvalidEmployee(const TField& field, const TDataList& fInvEmps) {
 
 }  // namespace
 
-std::optional<TColor> wwDBGrid4CalcCellColors(const TField& field, bool highlight, const TDataList& fInvEmps,
-                                              const TDataList& fInvCodes) {
-    if (highlight) return std::nullopt;
-    if (SameText(field.FieldName(), "ID") && IsInvalidEmployee(field, fInvEmps)) return clYellow;
-    if (SameText(field.FieldName(), "Earn") && fInvCodes.IndexofName(field.AsString()) >= 0) return clYellow;
-    return std::nullopt;
+bool wwDBGrid4CalcCellColors(const TField& field, bool highlight, const TDataList& fInvEmps,
+                             const TDataList& fInvCodes) {
+    if (highlight) return false;
+    if (SameText(field.FieldName(), "ID")) return IsInvalidEmployee(field, fInvEmps);
+    if (SameText(field.FieldName(), "Earn")) return fInvCodes.IndexofName(field.AsString()) >= 0;
+    return false;
 }
 
 }  // namespace kvr

@@ -131,11 +131,8 @@ TEST_F(InvalidCellsTest, OnlyListedNumbersAndCodesOfTheirOwnColumnsTurnYellow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Row(c.id, c.earn, c.earn);
-        const std::optional<TColor> color =
-            wwDBGrid4CalcCellColors(pay_.FieldByName(c.field), c.highlight, invEmps_, invCodes_);
-        EXPECT_EQ(color, c.yellow ? std::optional<TColor>(clYellow) : std::nullopt);
+        EXPECT_EQ(wwDBGrid4CalcCellColors(pay_.FieldByName(c.field), c.highlight, invEmps_, invCodes_), c.yellow);
     }
-    EXPECT_EQ(clYellow, (TColor{255, 255, 0}));
 }
 
 TEST_F(InvalidCellsTest, CellThatDoesNotReadAsANumberKeepsItsColours) {
@@ -147,7 +144,7 @@ TEST_F(InvalidCellsTest, CellThatDoesNotReadAsANumberKeepsItsColours) {
     pay_.Append();
     pay_.FieldByName("ID").SetAsString("12x");
     pay_.Post();
-    EXPECT_EQ(wwDBGrid4CalcCellColors(pay_.FieldByName("ID"), false, invEmps_, invCodes_), std::nullopt);
+    EXPECT_FALSE(wwDBGrid4CalcCellColors(pay_.FieldByName("ID"), false, invEmps_, invCodes_));
 }
 
 }  // namespace
