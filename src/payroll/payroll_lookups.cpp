@@ -42,11 +42,13 @@ TLookupIndexes::~TLookupIndexes() {
 
 void TLookupIndexes::SwitchEmployees() {
     if (tables_.flagTMarlo) {
-        tables_.mtKXEmp.SetIndexName("EmpIDX2");
+        SwitchTimeSystemEmployees();
     } else {
         tables_.mtQBEmp.SetIndexName("QBEmpIndex3");
     }
 }
+
+void TLookupIndexes::SwitchTimeSystemEmployees() { tables_.mtKXEmp.SetIndexName("EmpIDX2"); }
 
 void TLookupIndexes::SwitchWageItems() { tables_.mtQBPay.SetIndexName("QBPayIndex2"); }
 

@@ -35,9 +35,11 @@ public:
     TLookupIndexes(const TLookupIndexes&) = delete;
     TLookupIndexes& operator=(const TLookupIndexes&) = delete;
 
-    // TMarlo mode: "EmpIDX2" on the time-system employees; otherwise
-    // "QBEmpIndex3" on the QuickBooks employees.
+    // TMarlo mode: SwitchTimeSystemEmployees; otherwise "QBEmpIndex3" on the
+    // QuickBooks employees.
     void SwitchEmployees();
+    // "EmpIDX2" on the time-system employees, which finds them by number.
+    void SwitchTimeSystemEmployees();
     // "QBPayIndex2" on the wage items.
     void SwitchWageItems();
     void Restore();

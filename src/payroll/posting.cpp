@@ -84,8 +84,8 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
     indexes.SwitchEmployees();
     indexes.SwitchWageItems();
     // Report lines name the time-system employee whenever the list can be
-    // searched by number; the list is set back to "EmpIDX" in both modes.
-    posting.tables.mtKXEmp.SetIndexName("EmpIDX2");
+    // searched by number, in both modes; Restore sets "EmpIDX" in both.
+    indexes.SwitchTimeSystemEmployees();
     status.ProcessMessages();
     status.ShowProgress(" Connecting ...");
 
