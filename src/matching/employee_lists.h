@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/color.h"
 #include "support/ini_file.h"
 #include "support/operator_interface.h"
 #include "tables/memtable.h"
@@ -18,13 +19,6 @@ namespace kvr {
 
 inline constexpr std::string_view kLoadEmployeeFile = "Load Employee File";
 inline constexpr std::string_view kEmployeeFileFilter = "Employee File|*.bin";
-
-struct TRgbColor {
-    std::uint8_t red = 0, green = 0, blue = 0;
-    friend bool operator==(const TRgbColor&, const TRgbColor&) = default;
-};
-// The background of every cell of an unlinked QuickBooks employee's row.
-inline constexpr TRgbColor clYellow{255, 255, 0};
 
 // "ID" of the table's current row (or the row under test of its filter)
 // read as an integer: the linked time-system employee, 0 when not linked.

@@ -26,17 +26,6 @@ std::string FileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// "ID" read as an integer; empty, missing or unreadable counts as not linked.
-std::int32_t LinkedId(const TMemTable& table) {
-    const TField* id = table.FindField("ID");
-    if (!id) return 0;
-    try {
-        return id->AsInteger();
-    } catch (const Exception&) {
-        return 0;
-    }
-}
-
 }  // namespace
 
 TfrmQBExp::TfrmQBExp(IMainView& view, std::string exeFolder, SessionManagerFactory factory, TLog::Clock clock)
@@ -55,8 +44,7 @@ TfrmQBExp::~TfrmQBExp() { FormDestroy(); }
 
 void TfrmQBExp::HookTables() {
     mtQBEmp.AfterPost.Add([this](TMemTable&) { fEmpModified = true; });
-    mtQBEmp.AfterScroll.Add([this](TMemTable&) { UpdateLinkButtons(); });
-    mtQBEmp.OnFilterRecord = [](TMemTable& table, bool& accept) { accept = LinkedId(table) == 0; };
+    HookQBEmployeeFilter(mtQBEmp);
     mtQBPay.AfterPost.Add([this](TMemTable&) { fEarnCodesModified = true; });
 }
 
@@ -125,7 +113,7 @@ void TfrmQBExp::UpdateLinkButtons() {
     if (view_.ActiveTab() == TTab::Employees) {
         view_.SetEnabled(TControl::ToolButton1, fKXEmpLoaded);
         view_.SetEnabled(TControl::ToolButton2, fKXEmpLoaded);
-        view_.SetEnabled(TControl::ToolButton4, mtQBEmp.Active() && LinkedId(mtQBEmp) > 0);
+        view_.SetEnabled(TControl::ToolButton4, mtQBEmp.Active() && QBEmployeeLinkId(mtQBEmp) > 0);
     }
     view_.SetEnabled(TControl::Synchronize1, mtQBEmp.Active() && mtKXEmp.Active() && mtQBEmp.RecordCount() > 0 &&
                                                  mtKXEmp.RecordCount() > 0);
@@ -134,11 +122,6 @@ void TfrmQBExp::UpdateLinkButtons() {
 void TfrmQBExp::PageControl1Change(TTab tab) {
     view_.SetActiveTab(tab);
     UpdateLinkButtons();
-}
-
-std::string TfrmQBExp::CountText(TMemTable& table) {
-    // A table that was never opened (start-up without tables) counts as empty.
-    return std::to_string(table.Active() ? table.RecordCount() : 0) + " Employees";
 }
 
 std::string TfrmQBExp::ReadSpecial(std::string_view key) const {
@@ -217,7 +200,7 @@ void TfrmQBExp::FormCreate() {
             LoadQBEmployees();
         }
     });
-    view_.SetLabelText(TLabel::lbCount1, CountText(mtQBEmp));
+    view_.SetLabelText(TLabel::lbCount1, EmployeeCountText(mtQBEmp));
 
     step([this] {
         if (!FileExists(fnKXEmp)) return;
@@ -226,9 +209,8 @@ void TfrmQBExp::FormCreate() {
         LoadMemoryTable(fnKXEmp, mtKXEmp);
         mtKXEmp.UpdateIndexes();
         ProcessMessages();
-        const int count = mtKXEmp.Active() ? mtKXEmp.RecordCount() : 0;
-        fKXEmpLoaded = count > 0;
-        view_.SetLabelText(TLabel::lbCount2, count > 0 ? std::to_string(count) + " Employees" : std::string());
+        fKXEmpLoaded = mtKXEmp.Active() && mtKXEmp.RecordCount() > 0;
+        view_.SetLabelText(TLabel::lbCount2, TimeSystemCountText(mtKXEmp));
     });
     step([this] {
         if (FileExists(fnPayroll)) LoadPayroll(fnPayroll);
@@ -307,10 +289,7 @@ void TfrmQBExp::PostIfEditing(TMemTable& table) {
 
 void TfrmQBExp::LoadEmployeeFile1Click() {
     RunCommand([this] {
-        TDialogState& dialog = view_.OpenDialog();
-        const std::string previousFilter = std::exchange(dialog.Filter, "Employee File|*.bin");
-        const std::optional<std::string> chosen = view_.ExecuteOpenDialog();
-        view_.OpenDialog().Filter = previousFilter;
+        const std::optional<std::string> chosen = ChooseFile("Employee File|*.bin");
         if (!chosen) return;
 
         // A file that cannot be read must not cost the operator the employees
@@ -343,7 +322,7 @@ void TfrmQBExp::LoadEmployeeFile1Click() {
         mtQBEmp.UpdateIndexes();
         if (mtQBEmp.Active()) mtQBEmp.First();
         view_.SetActiveTab(TTab::Employees);
-        view_.SetLabelText(TLabel::lbCount1, CountText(mtQBEmp));
+        view_.SetLabelText(TLabel::lbCount1, EmployeeCountText(mtQBEmp));
         ProcessMessages();
         UpdatePIDMax();
     });
@@ -376,10 +355,63 @@ void TfrmQBExp::mnuOpenClick() {
 
 // ---- employee list views
 
+std::optional<std::string> TfrmQBExp::ChooseFile(std::string_view filter) {
+    const std::string previous = std::exchange(view_.OpenDialog().Filter, std::string(filter));
+    const std::optional<std::string> chosen = view_.ExecuteOpenDialog();
+    view_.OpenDialog().Filter = previous;
+    return chosen;
+}
+
 void TfrmQBExp::cbRefClick(bool checked) {
     view_.SetShowUnlinkedOnly(checked);
-    if (mtQBEmp.Active()) mtQBEmp.SetFiltered(checked);
-    view_.SetLabelText(TLabel::lbCount1, CountText(mtQBEmp));
+    view_.SetLabelText(TLabel::lbCount1, kvr::cbRefClick(mtQBEmp, checked));
+}
+
+void TfrmQBExp::OpenEmployeefile1Click() {
+    RunCommand([this] {
+        kvr::OpenEmployeefile1Click(EmployeeLists{
+            *this, mtKXEmp, fIni.get(), fKXEmpLoaded, [this](std::string_view filter) { return ChooseFile(filter); },
+            [this](const std::string& file, TMemTable& target, TableFormat format) {
+                return LoadMemoryTable(file, target, format);
+            },
+            [this](const std::string& count) { view_.SetLabelText(TLabel::lbCount2, count); },
+            [this] { view_.SetActiveTab(TTab::Employees); }, [this] { UpdateLinkButtons(); }});
+    });
+}
+
+EmployeeLinking TfrmQBExp::Linking() {
+    return EmployeeLinking{*this, view_, mtQBEmp, mtKXEmp, FlagTMarlo, &linkButtons_,
+                           [this](bool busy) { view_.SetBusyPointer(busy); }};
+}
+
+void TfrmQBExp::ToolButton1Click() {
+    RunCommand([this] { kvr::ToolButton1Click(Linking()); });
+}
+
+void TfrmQBExp::ToolButton2Click() {
+    RunCommand([this] { AutoLinkEmployees(Linking()); });
+}
+
+void TfrmQBExp::Synchronize1Click() { ToolButton2Click(); }
+
+void TfrmQBExp::ToolButton4Click() {
+    RunCommand([this] { kvr::ToolButton4Click(Linking()); });
+}
+
+void TfrmQBExp::wwDBGrid2TitleButtonClick(std::string_view fieldName) {
+    kvr::wwDBGrid2TitleButtonClick(mtQBEmp, fieldName);
+}
+
+void TfrmQBExp::wwDBGrid3TitleButtonClick(std::string_view fieldName) {
+    kvr::wwDBGrid3TitleButtonClick(mtKXEmp, fieldName);
+}
+
+bool TfrmQBExp::wwDBGrid2CalcCellColors(bool highlight) const {
+    return kvr::wwDBGrid2CalcCellColors(mtQBEmp, highlight);
+}
+
+bool TfrmQBExp::wwDBGrid4CalcCellColors(const TField& field, bool highlight) const {
+    return kvr::wwDBGrid4CalcCellColors(field, highlight, *fInvEmps, *fInvCodes);
 }
 
 void TfrmQBExp::ClearShowUnlinkedOnly() {
@@ -401,7 +433,58 @@ void TfrmQBExp::LoadPayroll(const std::string& fileName) {
     }
 }
 
-void TfrmQBExp::RelinkTMarloEmployees() {}
+void TfrmQBExp::RelinkTMarloEmployees() { kvr::RelinkTMarloEmployees(Linking()); }
+
+void TfrmQBExp::ShowReport(const std::vector<std::string>& lines) { view_.ShowReport(lines); }
+
+void TfrmQBExp::OpenPayroll1Click() {
+    RunCommand([this] {
+        OpenPayrollFile(PayrollFileCommand{
+            *this, mtPay, fIni.get(),
+            [this](const std::string& filter) { return std::exchange(view_.OpenDialog().Filter, filter); },
+            [this] { return view_.ExecuteOpenDialog(); }, [this](const std::string& file) { LoadPayroll(file); },
+            [this] { view_.SetActiveTab(TTab::Payroll); }});
+    });
+}
+
+PayrollCheck TfrmQBExp::Check() {
+    return PayrollCheck{PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo}, *fInvEmps, *fInvCodes, *this,
+                        [this](const std::vector<std::string>& lines) { ShowReport(lines); }};
+}
+
+PayrollPosting TfrmQBExp::Posting(const QBExchange& exchange) {
+    return PayrollPosting{exchange,
+                          PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo},
+                          fnPayroll,
+                          fLog.get(),
+                          clock_,
+                          [this](const std::vector<std::string>& lines) { ShowReport(lines); },
+                          [this] { ClearShowUnlinkedOnly(); },
+                          [this] {
+                              view_.SetEnabled(TControl::btnPost, false);
+                              view_.SetEnabled(TControl::PostPayrolltoQB1, false);
+                          }};
+}
+
+bool TfrmQBExp::CheckPayroll() { return kvr::CheckPayroll(Check()); }
+
+void TfrmQBExp::ValidatePayroll1Click() {
+    RunCommand([this] { ValidatePayroll(Check()); });
+}
+
+void TfrmQBExp::PostPayrolltoQB1Click() {
+    RunCommand([this] {
+        const QBExchange exchange = Exchange();
+        PostPayrolltoQB(Posting(exchange));
+    });
+}
+
+void TfrmQBExp::btnPostClick() {
+    RunCommand([this] {
+        const QBExchange exchange = Exchange();
+        PostValidatedPayroll(Check(), Posting(exchange));
+    });
+}
 
 // ---- the QuickBooks exchange and the imports
 

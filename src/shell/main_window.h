@@ -13,6 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "matching/employee_lists.h"
+#include "matching/linking.h"
+#include "matching/scroll_follower.h"
+#include "payroll/invalid_cells.h"
+#include "payroll/payroll_file.h"
+#include "payroll/posting.h"
+#include "payroll/validation.h"
 #include "quickbooks/exchange/employee_import.h"
 #include "quickbooks/exchange/qb_envelope.h"
 #include "quickbooks/exchange/qb_exchange.h"
@@ -77,7 +84,24 @@ public:
     void LoadEmployeeFile1Click();
     void SaveEmployeeFile1Click();
     void cbRefClick(bool checked);
+    void OpenEmployeefile1Click();
+    void ToolButton1Click();  // "Link"
+    void ToolButton2Click();  // "Auto Link"
+    void Synchronize1Click();
+    void ToolButton4Click();  // "Unlink"
+    void OpenPayroll1Click();
+    void ValidatePayroll1Click();  // also the "Validate" button
+    void PostPayrolltoQB1Click();
+    void btnPostClick();
     bool CommandRunning() const { return commandDepth_ > 0; }
+
+    // ---- what the grids ask: title clicks sort the two employee grids; the
+    // colour decisions tell whether a cell of the table's current row is
+    // painted clYellow (otherwise it keeps the grid's own colours)
+    void wwDBGrid2TitleButtonClick(std::string_view fieldName);
+    void wwDBGrid3TitleButtonClick(std::string_view fieldName);
+    bool wwDBGrid2CalcCellColors(bool highlight) const;
+    bool wwDBGrid4CalcCellColors(const TField& field, bool highlight) const;
 
     // ---- table files
     // Reports its errors through the view and never raises; false iff an
@@ -99,9 +123,11 @@ public:
     std::int32_t NextPID();
     void UpdatePIDMax();
 
-    // ---- the payroll and the employee lists (start-up steps 16 to 18)
+    // ---- the payroll and the employee lists
     void LoadPayroll(const std::string& fileName);
     void RelinkTMarloEmployees();
+    bool CheckPayroll();
+    void ShowReport(const std::vector<std::string>& lines);
 
     IMainView& View() const { return view_; }
     const std::string& ExeFolder() const { return exeFolder_; }
@@ -139,12 +165,18 @@ private:
     QBExchange Exchange();
     EmployeeImport EmployeeImportOf(const QBExchange& exchange);
     WageItemImport WageItemImportOf(const QBExchange& exchange);
-    std::string CountText(TMemTable& table);
+    std::optional<std::string> ChooseFile(std::string_view filter);
+    EmployeeLinking Linking();
+    PayrollCheck Check();
+    PayrollPosting Posting(const QBExchange& exchange);
     void ShowLoadMessage(const std::string& text);
     void ClearShowUnlinkedOnly();
     void HookTables();
 
     IMainView& view_;
+    // Runs UpdateLinkButtons after each scroll of mtQBEmp, once at the end of
+    // a run over every employee.
+    TScrollFollower linkButtons_{mtQBEmp, [this] { UpdateLinkButtons(); }};
     std::string exeFolder_;
     SessionManagerFactory sessionFactory_;
     TLog::Clock clock_;

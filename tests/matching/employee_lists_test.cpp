@@ -51,7 +51,7 @@ TEST_F(QBEmployeeViewTest, CountsOfTablesNeverOpened) {
 }
 
 TEST_F(QBEmployeeViewTest, UnlinkedRowsAreYellowExceptInHighlightedCells) {
-    EXPECT_EQ(clYellow, (TRgbColor{255, 255, 0}));
+    EXPECT_EQ(clYellow, (TColor{255, 255, 0}));
     struct Case {
         std::optional<int> id;
         bool highlight;
