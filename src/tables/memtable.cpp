@@ -170,18 +170,22 @@ TField& TMemTable::FieldByName(std::string_view name) const {
 
 // ---- visibility
 
-bool TMemTable::PassesFilter(RowId row) const {
-    if (!filtered_ || !OnFilterRecord) return true;
+void TMemTable::ReadThrough(const TRecord& record, const std::function<void()>& read) const {
     const TRecord* saved = probe_;
-    probe_ = &rows_[row];
-    bool accept = true;
+    probe_ = &record;
     try {
-        OnFilterRecord(const_cast<TMemTable&>(*this), accept);
+        read();
     } catch (...) {
         probe_ = saved;
         throw;
     }
     probe_ = saved;
+}
+
+bool TMemTable::PassesFilter(RowId row) const {
+    if (!filtered_ || !OnFilterRecord) return true;
+    bool accept = true;
+    ReadThrough(rows_[row], [this, &accept] { OnFilterRecord(const_cast<TMemTable&>(*this), accept); });
     return accept;
 }
 
@@ -358,6 +362,44 @@ int TMemTable::RecNo() const {
         if (IsVisible(activeIndex_->at(pos))) ++number;
     }
     return number;
+}
+
+std::optional<std::size_t> TMemTable::VisibleIndexPosition(int position) const {
+    if (position < 0) return std::nullopt;
+    const auto [lo, hi] = VisibleBounds();
+    const auto wanted = static_cast<std::size_t>(position);
+    if (!rangeApplied_ && !filtered_) {
+        if (wanted >= hi - lo) return std::nullopt;
+        return lo + wanted;
+    }
+    std::size_t seen = 0;
+    for (std::size_t pos = lo; pos < hi; ++pos) {
+        if (!IsVisible(activeIndex_->at(pos))) continue;
+        if (seen == wanted) return pos;
+        ++seen;
+    }
+    return std::nullopt;
+}
+
+bool TMemTable::SetRecNo(int position) {
+    CheckActive();
+    StorePending();
+    EnsureActiveInOrder();
+    const std::optional<std::size_t> at = VisibleIndexPosition(position);
+    if (!at) return false;
+    cachedPosition_ = *at;
+    MoveTo(activeIndex_->at(*at), true);
+    return true;
+}
+
+bool TMemTable::ReadVisibleRow(int position, const std::function<void()>& read) {
+    if (!active_ || loading_ || bulk_) return false;
+    EnsureActiveInOrder();
+    const std::optional<std::size_t> at = VisibleIndexPosition(position);
+    if (!at) return false;
+    const RowId row = activeIndex_->at(*at);
+    ReadThrough(row == current_ && state_ == TDataSetState::Edit ? pending_ : rows_[row], read);
+    return true;
 }
 
 void TMemTable::PlaceCursorNear(RowId row) {

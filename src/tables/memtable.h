@@ -160,6 +160,11 @@ public:
     int RecordCount() const;
     // Position of the current row among the visible rows (0-based), or -1.
     int RecNo() const;
+    // Makes the visible row at position (as RecNo counts) current, as a grid
+    // does when the operator picks a row: a pending edit is stored first and
+    // AfterScroll fires. Fails on a closed table; false, and nothing moved,
+    // iff no visible row is at position.
+    bool SetRecNo(int position);
 
     // ---- editing
     void Edit();
@@ -188,6 +193,14 @@ public:
     // Counts the times the table's field objects were destroyed or made anew
     // (Close, CreateTable, a new definition on Open); see TFieldRef.
     std::uint64_t FieldGeneration() const { return fieldGeneration_; }
+    // For a grid drawing rows other than the current one: runs read while
+    // the fields read the visible row at position (as RecNo counts), the
+    // way the filter event reads the row under test; the current row in
+    // edit state reads its pending values. The cursor, the state and the
+    // views are left alone and no event fires. False, with read not run,
+    // iff the table is closed, being loaded or bulk-appended, or has no
+    // visible row at position.
+    bool ReadVisibleRow(int position, const std::function<void()>& read);
 
     // ---- indexes, key search, ranges, sorting, filter
     std::string IndexName() const;
@@ -274,6 +287,11 @@ private:
     bool IsVisible(RowId row) const;
     bool InRange(RowId row) const;
     bool PassesFilter(RowId row) const;
+    // Runs read with the fields reading record.
+    void ReadThrough(const TRecord& record, const std::function<void()>& read) const;
+    // Where the visible row at position stands in the active index, which
+    // must be in order; nothing when no visible row is there.
+    std::optional<std::size_t> VisibleIndexPosition(int position) const;
     std::pair<std::size_t, std::size_t> VisibleBounds() const;
     std::size_t CurrentPosition() const;
     void EnsureActiveInOrder();
