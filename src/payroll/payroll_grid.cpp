@@ -9,11 +9,14 @@ void PreparePayrollGrid(TMemTable& pay, const TU_Time& time) {
     for (const char* hidden : {"Dept", "Class", "Rate", "Hours", "Amount", "RateInt", "Comment", "Num"}) {
         if (TField* field = pay.FindField(hidden)) field->Visible = false;
     }
-    TField* minutes = pay.FindField("Time");
-    if (!minutes) return;
-    minutes->Tag = 6;
-    minutes->OnGetText = [&time](const TField& field) { return PayrollTimeGetText(field, time); };
-    minutes->OnSetText = [&time](TField& field, std::string_view text) { PayrollTimeSetText(field, text, time); };
+    if (TField* minutes = pay.FindField("Time")) {
+        minutes->Tag = 6;
+        minutes->OnGetText = [&time](const TField& field) { return PayrollTimeGetText(field, time); };
+        minutes->OnSetText = [&time](TField& field, std::string_view text) { PayrollTimeSetText(field, text, time); };
+    }
+    // Hidden columns and new texts change what a grid shows without changing
+    // a row, so its views read the table again.
+    pay.Refresh();
 }
 
 std::string PayrollTimeGetText(const TField& field, const TU_Time& time) {

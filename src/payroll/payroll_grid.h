@@ -12,7 +12,8 @@ namespace kvr {
 
 // Hides "Dept", "Class", "Rate", "Hours", "Amount", "RateInt", "Comment" and
 // "Num" where the table has them, and gives "Time" the tag 6 and the clock
-// text handlers below. time must outlive the table's fields.
+// text handlers below, then tells the table's views to read it again. time
+// must outlive the table's fields.
 void PreparePayrollGrid(TMemTable& pay, const TU_Time& time);
 
 // The clock text of an integer field, the hours padded to (tag - 3)
