@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace kvr {
 
@@ -43,6 +44,11 @@ public:
     void MakeOwn();
     // True when the array is on the heap, to be freed with the list.
     bool OwnsArray() const { return capacity_ > 0; }
+    void Swap(ChildList& other) noexcept {
+        std::swap(items_, other.items_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
     // Empties the list; the children themselves are not touched.
     void Forget() noexcept;
 

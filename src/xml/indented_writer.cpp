@@ -23,20 +23,25 @@ struct TextByte {
 
 struct TextBytes {
     TextByte of[256];
+    // 1 for the bytes that are not written as themselves.
+    unsigned char special[256] = {};
 
     constexpr TextBytes() {
         for (int c = 0; c < 256; ++c) of[c].text[0] = static_cast<char>(c);
         of[0].length = 0;
+        special[0] = 1;
         for (const char c : {'"', '&', '<', '>', '\''}) {
             const std::string_view entity = XmlEscapeOf(c, true);
             TextByte& entry = of[static_cast<unsigned char>(c)];
             for (std::size_t i = 0; i < entity.size(); ++i) entry.text[i] = entity[i];
             entry.length = static_cast<std::uint8_t>(entity.size());
+            special[static_cast<unsigned char>(c)] = 1;
         }
     }
 };
 constexpr TextBytes kTextBytes;
 static_assert(sizeof(TextByte) == 8);
+
 
 // Text is escaped in pieces of at most this many bytes, for each of which
 // room for the longest escape of every byte is made.
@@ -80,16 +85,17 @@ class IndentedText {
 public:
     IndentedText(XmlLines& lines, const IndentedLineSink* emit) : lines_(lines), emit_(emit) {}
 
-    void StartTag(const TxdataNode& element, std::size_t indent) {
-        const std::string_view name = element.NameView();
+    void StartTag(const ElementView& element, std::size_t indent) {
+        const std::string_view name = element.Name();
+        const std::size_t attributes = element.AttributeCount();
         std::size_t length = indent + name.size() + 3;
-        for (const std::string& entry : element.Attrib) length += entry.size() + 1;
+        for (std::size_t i = 0; i < attributes; ++i) length += element.Attribute(i).size() + 1;
         char* out = PutBlanks(lines_.Room(length), indent);
         *out++ = '<';
         out = Put(out, name);
-        for (const std::string& entry : element.Attrib) {
+        for (std::size_t i = 0; i < attributes; ++i) {
             *out++ = ' ';
-            out = Put(out, entry);
+            out = Put(out, element.Attribute(i));
         }
         if (IsEmptyElement(element)) *out++ = '/';
         *out++ = '>';
@@ -97,8 +103,8 @@ public:
         EndLine();
     }
 
-    void EndTag(const TxdataNode& element, std::size_t indent) {
-        const std::string_view name = element.NameView();
+    void EndTag(const ElementView& element, std::size_t indent) {
+        const std::string_view name = element.Name();
         char* out = PutBlanks(lines_.Room(indent + name.size() + 3), indent);
         *out++ = '<';
         *out++ = '/';
@@ -109,25 +115,30 @@ public:
     }
 
     // Text runs of one element up to its next child (or its end) make one
-    // line; no other line is written until CloseText.
+    // line; no other line is written until CloseText. Most runs hold no
+    // byte to escape or drop, and are copied whole.
     void AddText(std::string_view run, std::size_t indent) {
         if (!textOpen_) {
             lines_.Commit(PutBlanks(lines_.Room(indent), indent));
             textOpen_ = true;
         }
+        textVisible_ = textVisible_ || HasVisibleChar(run);
+        unsigned char special = 0;
+        for (const char c : run) special |= kTextBytes.special[static_cast<unsigned char>(c)];
+        if (special == 0) {
+            lines_.Commit(Put(lines_.Room(run.size()), run));
+            return;
+        }
         while (!run.empty()) {
             const std::string_view piece = run.substr(0, kTextPiece);
             run.remove_prefix(piece.size());
             char* out = lines_.Room(piece.size() * kLongestEscape + sizeof(TextByte));
-            bool visible = false;
             for (const char c : piece) {
                 const TextByte& entry = kTextBytes.of[static_cast<unsigned char>(c)];
                 std::memcpy(out, &entry, sizeof entry);
                 out += entry.length;
-                visible |= !IsXmlBlank(c);
             }
             lines_.Commit(out);
-            textVisible_ = textVisible_ || visible;
         }
     }
 
@@ -146,10 +157,10 @@ public:
     // An element without children: start tag, text and end tag, or the one
     // tag of an empty element. Its markers, if any, stand for no child, and
     // the escape drops them.
-    void Childless(const TxdataNode& element, std::size_t indent) {
+    void Childless(const ElementView& element, std::size_t indent) {
         StartTag(element, indent);
         if (IsEmptyElement(element)) return;
-        AddText(element.StructureView(), indent + 2);
+        AddText(element.Structure(), indent + 2);
         CloseText();
         EndTag(element, indent);
     }
@@ -170,44 +181,32 @@ private:
     }
 };
 
-// A tree read from text has its nodes in document order in memory, the
-// order the writer visits them in; asking for the nodes a few places on
-// hides most of the wait for memory. For other trees it costs a few
-// instructions.
-void PrefetchAfter([[maybe_unused]] const TxdataNode* node) {
-#if defined(__GNUC__) || defined(__clang__)
-    const char* ahead = reinterpret_cast<const char*>(node) + 6 * 128;
-    __builtin_prefetch(ahead);
-    __builtin_prefetch(ahead + 64);
-#endif
-}
-
 void WriteIndentedText(const TxdataNode& node, IndentedText& out) {
     struct Level {
         StructureCursor cursor;
         std::size_t indent;
     };
-    if (node.Count() == 0) {
-        out.Childless(node, 0);
+    const ElementView top(node);
+    if (top.ChildCount() == 0) {
+        out.Childless(top, 0);
         return;
     }
-    out.StartTag(node, 0);
+    out.StartTag(top, 0);
     std::vector<Level> open;
-    open.push_back({StructureCursor{&node}, 0});
+    open.push_back({StructureCursor{top}, 0});
     while (!open.empty()) {
         Level& level = open.back();
         const std::size_t textIndent = level.indent + 2;
-        const TxdataNode* child = level.cursor.Advance([&](std::string_view run) { out.AddText(run, textIndent); });
+        const auto child = level.cursor.Advance([&](std::string_view run) { out.AddText(run, textIndent); });
         out.CloseText();
-        if (child != nullptr) PrefetchAfter(child);
-        if (child == nullptr) {
-            out.EndTag(*level.cursor.node, level.indent);
+        if (!child) {
+            out.EndTag(level.cursor.element, level.indent);
             open.pop_back();
-        } else if (child->Count() == 0) {
+        } else if (child->ChildCount() == 0) {
             out.Childless(*child, textIndent);
         } else {
             out.StartTag(*child, textIndent);
-            open.push_back({StructureCursor{child}, textIndent});
+            open.push_back({StructureCursor{*child}, textIndent});
         }
     }
 }

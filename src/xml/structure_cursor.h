@@ -3,37 +3,35 @@
 #pragma once
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 
-#include "xml/xml_node.h"
+#include "xml/element_view.h"
 
 namespace kvr {
-
-// An element written as one tag ending in "/>".
-inline bool IsEmptyElement(const TxdataNode& node) { return node.ValueView().empty() && node.Count() == 0; }
 
 // Walking position in one open element. A marker beyond the last child (a
 // U+0000 that came in as text) stands for nothing and is skipped.
 struct StructureCursor {
-    const TxdataNode* node;
+    ElementView element;
     std::size_t at = 0;
-    int nextChild = 1;
+    std::size_t nextChild = 0;
 
     // Hands each text run to write, up to the next marker that has a child;
-    // returns that child, or null at the end of the structure.
+    // returns that child, or nothing at the end of the structure.
     template <class WriteRun>
-    const TxdataNode* Advance(WriteRun&& write) {
-        const std::string_view structure = node->StructureView();
+    std::optional<ElementView> Advance(WriteRun&& write) {
+        const std::string_view structure = element.Structure();
         while (at < structure.size()) {
             const std::string_view run = NextRun(structure, at);
             if (!run.empty()) write(run);
             at += run.size();
             if (at < structure.size()) {
                 ++at;
-                if (nextChild <= node->Count()) return node->ChildAt(nextChild++);
+                if (nextChild < element.ChildCount()) return element.Child(nextChild++);
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
 
 private:

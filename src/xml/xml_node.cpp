@@ -40,15 +40,9 @@ TxdataNode::TxdataNode(std::string AName, double AValue) : TxdataNode(std::move(
 TxdataNode::TxdataNode(std::string AName, std::int32_t AValue) : TxdataNode(std::move(AName)) { SetAsInteger(AValue); }
 
 // The arena, if this node keeps one, goes after the children that view it.
-TxdataNode::~TxdataNode() { FreeChildren(List); }
+TxdataNode::~TxdataNode() { FreeChildren(); }
 
 namespace {
-
-void PrefetchNode([[maybe_unused]] const TxdataNode* node) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(node, 1);
-#endif
-}
 
 // Is view the whole of text, in text's own memory?
 bool Views(std::string_view view, const std::string& text) {
@@ -69,31 +63,67 @@ const std::string& Spelled(std::string_view& view, std::string& text) {
 // A response can nest a million elements deep, so the subtree is taken apart
 // with a heap stack instead of letting each destructor free its children.
 // Children still go last to first, each after its own descendants.
-void TxdataNode::FreeChildren(ChildList& children) {
-    if (children.empty()) return;
-    std::vector<TxdataNode*> pending(children.begin(), children.end());
-    children.Forget();
+void TxdataNode::FreeChildren() {
+    std::vector<TxdataNode*> pending;
+    TakeChildren(pending);
     NodeBlockBatch batch;
     while (!pending.empty()) {
         TxdataNode* top = pending.back();
-        if (!top->List.empty()) {
-            // The children are visited next; asking for all of them now
-            // lets their cache misses overlap.
-            for (TxdataNode* child : top->List) PrefetchNode(child);
-            pending.insert(pending.end(), top->List.begin(), top->List.end());
-            top->List.Forget();
+        if (top->source_ != nullptr || !top->List.empty()) {
+            top->TakeChildren(pending);
             continue;
         }
         pending.pop_back();
-        if (!top->read_) {
+        if (top->read_) {
+            top->TxdataNode::~TxdataNode();
+            batch.Free(top, sizeof(TxdataNode));
+        } else {
             delete top;
-            continue;
         }
-        // Most nodes of a read tree hold nothing of their own; their
-        // destructor would do nothing, and is not worth the call.
-        if (top->owned_ != nullptr || top->Attrib.capacity() != 0 || top->List.OwnsArray()) top->TxdataNode::~TxdataNode();
-        batch.Free(top, sizeof(TxdataNode));
     }
+}
+
+void TxdataNode::TakeChildren(std::vector<TxdataNode*>& into) {
+    if (source_ != nullptr) {
+        for (std::size_t i = 0; i < source_->count; ++i) {
+            if (TxdataNode* made = source_->children[i]->node) into.push_back(made);
+        }
+        source_ = nullptr;
+        return;
+    }
+    into.insert(into.end(), List.begin(), List.end());
+    List.Forget();
+}
+
+void TxdataNode::TakeRead(ReadElement& element, bool keepName) {
+    if (!keepName) FName = element.name;
+    FValue = element.value;
+    const std::string_view structure = element.Structure();
+    structured_ = structure.data() != FValue.data() || structure.size() != FValue.size();
+    FStructure = structured_ ? structure : std::string_view();
+    if (element.extras != nullptr) {
+        for (std::size_t i = 0; i < element.extras->attributeCount; ++i) Attrib.emplace_back(element.extras->attributes[i]);
+    }
+    source_ = element.count > 0 ? &element : nullptr;
+    element.node = this;
+}
+
+TxdataNode* TxdataNode::MadeChild(std::size_t index) const {
+    ReadElement& element = *source_->children[index];
+    if (element.node != nullptr) return element.node;
+    auto child = std::make_unique<TxdataNode>();
+    child->read_ = true;
+    child->FParent = const_cast<TxdataNode*>(this);
+    child->TakeRead(element, false);
+    return child.release();
+}
+
+void TxdataNode::Realize() {
+    if (source_ == nullptr) return;
+    ChildList made;
+    for (std::size_t i = 0; i < source_->count; ++i) made.push_back(MadeChild(i));
+    List.Swap(made);
+    source_ = nullptr;
 }
 
 TxdataNode::OwnedTexts& TxdataNode::Owned() const {
@@ -171,6 +201,7 @@ bool TxdataNode::LoadXml(std::u16string_view AText) { return LoadXml(Utf16ToAnsi
 TxdataNode* TxdataNode::AddChild(std::unique_ptr<TxdataNode> Nx) {
     TxdataNode* child = Nx.get();
     if (child == nullptr) return nullptr;
+    Realize();
     List.push_back(child);
     try {
         OwnedTexts& owned = Owned();
@@ -194,6 +225,7 @@ TxdataNode* TxdataNode::AddChild(std::unique_ptr<TxdataNode> Nx) {
 int TxdataNode::ReplaceChild(TxdataNode* Ox, std::unique_ptr<TxdataNode>& Nx, bool FreeOldOne,
                              std::unique_ptr<TxdataNode>* Detached) {
     if (Nx == nullptr) return 0;
+    Realize();
     for (std::size_t i = 0; i < List.size(); ++i) {
         if (List[i] != Ox) continue;
         const bool handedOut = !FreeOldOne && Detached != nullptr;
@@ -229,7 +261,7 @@ void TxdataNode::Clear() {
     FValue = {};
     FStructure = {};
     structured_ = false;
-    FreeChildren(List);
+    FreeChildren();
 }
 
 // Each node copies its own views; a node that keeps an arena is the top of a
@@ -240,6 +272,7 @@ void TxdataNode::OwnSubtree() {
         TxdataNode* node = pending.back();
         pending.pop_back();
         if (node->owned_ != nullptr && node->owned_->arena != nullptr) continue;
+        node->Realize();
         node->OwnViews();
         pending.insert(pending.end(), node->List.begin(), node->List.end());
     }

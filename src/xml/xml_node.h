@@ -7,13 +7,18 @@
 // walk FStructure, so a child without a marker is kept and found by lookups
 // but not written; setting a node's text drops the markers of its children.
 //
-// Memory: a node keeps its name, text and structure as views. A tree read
-// from text views the arena its top node keeps (document_arena.h), so reading
-// makes no string per name or text; texts set through the API live in
-// strings the node owns. Name(), Value() and Structure() hand out such a
-// string, making it on first use; NameView(), ValueView() and StructureView()
-// never copy. A node taken out of a read tree (ReplaceChild) first copies
-// what it views, so it outlives the tree.
+// Memory: reading text makes no node per element. The reader keeps a small
+// record of each element in an arena that the node read into keeps
+// (read_element.h, document_arena.h); the node's children are made from
+// their records when first asked for (ChildAt, the lookups, ForEach), one at
+// a time, and all of them once the child list is changed. The writers and
+// ValueByPath read the records without making nodes. A node keeps its name,
+// text and structure as views: into the arena for a node made from a record,
+// into strings of its own for texts set through the API. Name(), Value() and
+// Structure() hand out such a string, making it on first use; NameView(),
+// ValueView() and StructureView() never copy. A node taken out of a read tree
+// (ReplaceChild) first makes and copies all it views, so it outlives the
+// tree.
 //
 // Nodes are owned by their parent; freeing a tree never recurses on its depth,
 // and neither do the reader, the writers or the lookups. Trees are used on one
@@ -31,6 +36,7 @@
 
 #include "support/datetime.h"
 #include "xml/child_list.h"
+#include "xml/read_element.h"
 
 namespace kvr {
 
@@ -89,7 +95,7 @@ public:
     // Changes the link only; the node stays in whatever list holds it.
     TxdataNode* Parent() const { return FParent; }
     void SetParent(TxdataNode* AParent) { FParent = AParent; }
-    int Count() const { return static_cast<int>(List.size()); }
+    int Count() const { return static_cast<int>(source_ != nullptr ? source_->count : List.size()); }
     TxdataType DataType() const { return FType; }
     // The nearest ancestor that is a TxdataDocument (a document is its own);
     // null for a node without parent.
@@ -162,7 +168,7 @@ public:
     // The I-th child, 1-based; EListError outside 1..Count.
     TxdataNode* ChildAt(int I) const {
         if (I < 1 || I > Count()) RaiseBadIndex(I);
-        return List[static_cast<std::size_t>(I - 1)];
+        return Child(static_cast<std::size_t>(I - 1));
     }
     // Steps "name", "name:n" and ":n"; EConvertError for a ":" not followed by
     // a number, EListError for ":n" outside 1..Count.
@@ -199,10 +205,10 @@ protected:
 
 private:
     friend class XmlReader;
+    friend class ElementView;
     struct OwnedTexts;
 
-    // What freeing a node needs lies in its first cache line, with Attrib
-    // (the vtable pointer and Attrib come first).
+    // The children once they are nodes; empty while source_ stands for them.
     ChildList List;
     // The strings behind FName, FValue and FStructure when the node holds
     // them itself, and the arena of the tree read into this node. Made when
@@ -218,16 +224,30 @@ private:
     // Most elements are leaves, whose structure is their text.
     std::string_view FStructure;
     TxdataNode* FParent = nullptr;
+    // The record this node was made of, while its children are still
+    // records: the children are then made from source_->children.
+    ReadElement* source_ = nullptr;
 
     OwnedTexts& Owned() const;
     void AssignText(std::string text, TxdataType type);
     void AdoptArena(std::unique_ptr<DocumentArena> arena);
-    // Copies what the node and the nodes below it view in the arena of a
-    // node above them into memory of their own.
+    // Takes name (unless keepName), text, structure, attribute entries and
+    // the children to come of a record.
+    void TakeRead(ReadElement& element, bool keepName);
+    // The child at index (0-based), made of its record when first asked for.
+    TxdataNode* Child(std::size_t index) const { return source_ != nullptr ? MadeChild(index) : List[index]; }
+    TxdataNode* MadeChild(std::size_t index) const;
+    // Makes all children nodes, so that the child list can change.
+    void Realize();
+    // Makes every node below this one and copies what the nodes view in an
+    // arena above them into memory of their own.
     void OwnSubtree();
     void OwnViews();
     [[noreturn]] static void RaiseBadIndex(int I);
-    static void FreeChildren(ChildList& children);
+    // Moves the children (those made, for a node whose children are still
+    // records) onto into, last on top, and leaves the node without any.
+    void TakeChildren(std::vector<TxdataNode*>& into);
+    void FreeChildren();
 };
 
 // The top of a document: its own Document, and saved as a file.

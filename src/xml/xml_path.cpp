@@ -8,10 +8,11 @@
 //   ..            the parent (NodeByPath, SetValue)
 //   .             the start node (NodeByPath only)
 // Steps are trimmed of blanks and names compared without regard to ASCII case.
-#include <cstdint>
+#include <optional>
+#include <vector>
 
-#include "support/numtext.h"
-#include "xml/xml_errors.h"
+#include "xml/element_view.h"
+#include "xml/path_step.h"
 #include "xml/xml_node.h"
 #include "xml/xml_text.h"
 
@@ -44,68 +45,42 @@ void SplitLastStep(std::string_view path, std::string_view& parentPath, std::str
     }
 }
 
-std::int32_t ReadStepNumber(std::string_view text) {
-    std::int32_t n = 0;
-    if (!TryParseInt32(Trim(text, IsXmlBlank), n)) RaiseNotAnInteger(text);
-    return n;
+// NodeByPath's walk over views, making no node. Returns false, having found
+// nothing, when it meets a "." or ".." step: those need the nodes' parents.
+bool WalkViews(const TxdataNode& start, std::string_view path, std::optional<ElementView>& found) {
+    path = WithoutLeadingSlash(path);
+    ElementView current(start);
+    found.reset();
+    while (!path.empty()) {
+        const std::string_view step = TakeStep(path);
+        if (step == "." || step == "..") return false;
+        const std::size_t index = FindChildByStep(current, step);
+        if (index == kNoChild) return true;
+        current = current.Child(index);
+    }
+    found = current;
+    return true;
 }
 
-// name[attribute=value], taken apart as the lookups read it.
-struct Predicate {
-    std::string_view name;
-    std::string_view attribute;
-    std::string_view value;
-
-    explicit Predicate(std::string_view step) {
-        const std::size_t bracket = step.find('[');
-        name = Trim(step.substr(0, bracket), IsXmlBlank);
-        std::string_view rest = Trim(step.substr(bracket + 1), IsXmlBlank);
-        if (!rest.empty() && rest.back() == ']') rest.remove_suffix(1);
-        rest = Trim(rest, IsXmlBlank);
-        const std::size_t equals = rest.find('=');
-        attribute = Trim(rest.substr(0, equals), IsXmlBlank);
-        if (!attribute.empty() && attribute.front() == '@') attribute.remove_prefix(1);
-        value = equals == std::string_view::npos ? std::string_view() : WithoutEnclosingQuotes(Trim(rest.substr(equals + 1), IsXmlBlank));
-    }
-
-    // An absent attribute reads as empty, so an empty value also matches
-    // children without the attribute.
-    bool Matches(const TxdataNode& child) const {
-        if (!SameXmlName(child.NameView(), name)) return false;
-        if (child.GetAttribute(attribute) == value) return true;
-        const TxdataNode* field = child.ChildByName(attribute);
-        return field != nullptr && field->AsStringView() == value;
-    }
-};
+// The element at path, as NodeByPath finds it; nodes are made only for a
+// path that goes up.
+std::optional<ElementView> ViewAt(const TxdataNode& start, std::string_view path) {
+    std::optional<ElementView> found;
+    if (WalkViews(start, path, found)) return found;
+    if (const TxdataNode* node = start.NodeByPath(path)) return ElementView(*node);
+    return std::nullopt;
+}
 
 }  // namespace
 
 TxdataNode* TxdataNode::ChildByName(std::string_view Step) const {
-    const std::string_view step = Trim(Step, IsXmlBlank);
-    const std::size_t colon = step.find(':');
-    if (colon == std::string_view::npos) {
-        for (TxdataNode* child : List) {
-            if (SameXmlName(child->FName, step)) return child;
-        }
-        return nullptr;
-    }
-    const std::string_view name = step.substr(0, colon);
-    const std::int32_t n = ReadStepNumber(step.substr(colon + 1));
-    if (name.empty()) return ChildAt(n);
-    std::int32_t seen = 0;
-    for (TxdataNode* child : List) {
-        if (SameXmlName(child->FName, name) && ++seen == n) return child;
-    }
-    return nullptr;
+    const std::size_t index = FindChildByName(ElementView(*this), Step);
+    return index == kNoChild ? nullptr : Child(index);
 }
 
 TxdataNode* TxdataNode::ChildByStep(std::string_view Step) const {
-    if (Step.find('[') == std::string_view::npos) return ChildByName(Step);
-    const Predicate predicate(Step);
-    for (TxdataNode* child : List) {
-        if (predicate.Matches(*child)) return child;
-    }
-    return nullptr;
+    const std::size_t index = FindChildByStep(ElementView(*this), Step);
+    return index == kNoChild ? nullptr : Child(index);
 }
 
 TxdataNode* TxdataNode::NodeByPath(std::string_view Path) const {
@@ -127,20 +102,21 @@ TxdataNode* TxdataNode::NodeByPath(std::string_view Path) const {
 
 bool TxdataNode::Exists(std::string_view Path) const {
     std::string_view path = WithoutLeadingSlash(Path);
-    const TxdataNode* current = this;
+    ElementView current(*this);
     while (!path.empty()) {
-        current = current->ChildByName(TakeStep(path));
-        if (current == nullptr) return false;
+        const std::size_t index = FindChildByName(current, TakeStep(path));
+        if (index == kNoChild) return false;
+        current = current.Child(index);
     }
     return true;
 }
 
 std::string TxdataNode::ValueByPath(std::string_view Path) const {
-    if (const TxdataNode* node = NodeByPath(Path)) return node->AsString();
+    if (const auto found = ViewAt(*this, Path)) return std::string(Trim(found->Value(), IsXmlBlank));
     std::string_view parentPath;
     std::string_view attribute;
     SplitLastStep(Path, parentPath, attribute);
-    if (const TxdataNode* owner = NodeByPath(parentPath)) return owner->GetAttribute(attribute);
+    if (const auto owner = ViewAt(*this, parentPath)) return owner->AttributeValue(attribute);
     return {};
 }
 
@@ -185,8 +161,11 @@ std::unique_ptr<TxdataList> TxdataNode::FindNodes(std::string_view APath) const 
     const TxdataNode* parent = NodeByPath(parentPath);
     if (parent == nullptr) return nullptr;
     auto found = std::make_unique<TxdataList>();
-    for (TxdataNode* child : parent->List) {
-        if (SameXmlName(child->FName, name)) found->Add(std::string(child->FName), child);
+    const ElementView view(*parent);
+    for (std::size_t i = 0; i < view.ChildCount(); ++i) {
+        if (!SameXmlName(view.Child(i).Name(), name)) continue;
+        TxdataNode* child = parent->Child(i);
+        found->Add(std::string(child->FName), child);
     }
     return found;
 }
@@ -198,8 +177,8 @@ void TxdataNode::ForEach(std::string_view APath, std::string_view AName, const T
     // The bound is checked again on every turn: a callback that empties the
     // list must not send the walk past its end.
     for (int i = 1; i <= count && i <= parent->Count(); ++i) {
-        TxdataNode* child = parent->List[static_cast<std::size_t>(i - 1)];
-        if (SameXmlName(child->FName, AName)) Action(child);
+        const auto index = static_cast<std::size_t>(i - 1);
+        if (SameXmlName(ElementView(*parent).Child(index).Name(), AName)) Action(parent->Child(index));
     }
 }
 

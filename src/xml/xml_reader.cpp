@@ -9,6 +9,7 @@
 
 #include "xml/document_arena.h"
 #include "xml/name_table.h"
+#include "xml/read_element.h"
 #include "xml/xml_errors.h"
 #include "xml/xml_text.h"
 
@@ -65,20 +66,18 @@ std::size_t Scan(std::string_view text, std::size_t at, Marked marked, IsIt isIt
     return at;
 }
 
-// The structure of an element that holds children and no text is one marker
-// per child; most such elements have fewer than this many.
-constexpr char kMarkers[256] = {};
-
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 }  // namespace
 
-// Names are kept once per document, text runs copied into the document's
-// arena when their element closes. An element's children, text and
-// structure are gathered while it is open and given to it when it closes:
-// the children on one shared stack, the text as a view of its only run in
-// the text being read or as a count of markers, and only the rare mixed
-// content joined in scratch strings, which are shared as a stack too.
+// Each element becomes a record in the document's arena (read_element.h),
+// not a node; only the node reading was called on takes what its element
+// holds. Names are kept once per document, text runs copied into the arena
+// when their element closes. An element's children, text and structure are
+// gathered while it is open and given to it when it closes: the children on
+// one shared stack, the text as a view of its only run in the text being
+// read or as a count of markers, and only the rare mixed content joined in
+// scratch strings, which are shared as a stack too.
 class XmlReader {
 public:
     // See ReadXml.
@@ -96,9 +95,9 @@ public:
 
 private:
     struct OpenElement {
-        OpenElement(TxdataNode* element, std::size_t children) : node(element), firstChild(children) {}
+        OpenElement(ReadElement* record, std::size_t children) : element(record), firstChild(children) {}
 
-        TxdataNode* node;
+        ReadElement* element;
         // Its completed children are children_[firstChild...].
         std::size_t firstChild;
         std::size_t runs = 0;
@@ -118,8 +117,11 @@ private:
     std::size_t pos_ = 0;
     DocumentArena& arena_;
     NameTable names_;
+    TxdataNode* root_ = nullptr;
     std::vector<OpenElement> open_;
-    std::vector<TxdataNode*> children_;
+    std::vector<ReadElement*> children_;
+    // The attribute entries of the start tag being read.
+    std::vector<std::string_view> attributes_;
     std::string structure_;
     std::string value_;
 
@@ -128,9 +130,10 @@ private:
     void Read(TxdataNode& root) {
         SkipProlog();
         ++pos_;
-        open_.emplace_back(&root, 0);
+        root_ = &root;
+        open_.emplace_back(NewElement(), 0);
         try {
-            if (ReadStartTag(root) || ReadContent()) Close();
+            if (ReadStartTag() || ReadContent()) Close();
             // Elements still open when the text ends are accepted as they are.
             while (!open_.empty()) Close();
         } catch (...) {
@@ -206,21 +209,32 @@ private:
             [](char c) { return kBytes.Is(c, kEndsToken); });
     }
 
+    ReadElement* NewElement() { return new (arena_.Allocate<ReadElement>(1)) ReadElement(); }
+
     // From the first character of the name of the open element on top to
     // past its tag. Returns true when the element is complete already: empty
-    // ("/") or raw "pre" content.
-    bool ReadStartTag(TxdataNode& node) {
+    // ("/") or raw "pre" content. The node reading was called on takes its
+    // name and attribute entries at once, so that it keeps them when an
+    // error comes.
+    bool ReadStartTag() {
+        ReadElement& element = *open_.back().element;
+        const bool atRoot = open_.size() == 1;
         const std::size_t nameStart = pos_;
         pos_ = FindTokenEnd();
         if (AtEnd()) FailAtEnd();
-        node.FName = names_.Intern(text_.substr(nameStart, pos_ - nameStart));
-        if (text_[pos_] != '>') ReadAttributes(node);
+        element.name = names_.Intern(text_.substr(nameStart, pos_ - nameStart));
+        if (atRoot) root_->FName = element.name;
+        if (text_[pos_] != '>') {
+            attributes_.clear();
+            ReadAttributes(atRoot);
+            if (!atRoot && !attributes_.empty()) element.extras = KeepAttributes();
+        }
         if (text_[pos_] == '/') {
             MoveTo(pos_ + 2);
             return true;
         }
         ++pos_;
-        if (SameXmlName(node.FName, "PRE")) {
+        if (SameXmlName(element.name, "PRE")) {
             const std::size_t end = FindPreEnd();
             if (end > pos_) AddRun(open_.back(), text_.substr(pos_, end - pos_));
             MoveTo(end + 6);
@@ -229,8 +243,10 @@ private:
         return false;
     }
 
-    // From the end of the name to the "/" or ">" that ends the tag.
-    void ReadAttributes(TxdataNode& node) {
+    // From the end of the name to the "/" or ">" that ends the tag; the
+    // entries go to attributes_, or straight to the node reading was called
+    // on.
+    void ReadAttributes(bool atRoot) {
         SkipBlanksInTag();
         while (text_[pos_] != '/' && text_[pos_] != '>') {
             const std::size_t tokenStart = pos_;
@@ -244,9 +260,23 @@ private:
                 }
             }
             if (AtEnd()) FailAtEnd();
-            node.Attrib.emplace_back(text_.substr(tokenStart, pos_ - tokenStart));
+            const std::string_view entry = text_.substr(tokenStart, pos_ - tokenStart);
+            if (atRoot) {
+                root_->Attrib.emplace_back(entry);
+            } else {
+                attributes_.push_back(entry);
+            }
             SkipBlanksInTag();
         }
+    }
+
+    const ReadElementExtras* KeepAttributes() {
+        auto* entries = arena_.Allocate<std::string_view>(attributes_.size());
+        for (std::size_t i = 0; i < attributes_.size(); ++i) entries[i] = arena_.Keep(attributes_[i]);
+        auto* extras = new (arena_.Allocate<ReadElementExtras>(1)) ReadElementExtras();
+        extras->attributes = entries;
+        extras->attributeCount = attributes_.size();
+        return extras;
     }
 
     std::size_t FindPreEnd() const {
@@ -257,8 +287,7 @@ private:
     }
 
     // On "</": does the element's name follow, in any ASCII case?
-    bool EndTagMatches(const TxdataNode& node) const {
-        const std::string_view name = node.FName;
+    bool EndTagMatches(std::string_view name) const {
         return SameXmlName(text_.substr(std::min(pos_ + 2, text_.size()), name.size()), name);
     }
 
@@ -278,30 +307,27 @@ private:
             }
             const char next = At(pos_ + 1);
             if (next == '/') {
-                const TxdataNode& node = *open_.back().node;
-                if (!EndTagMatches(node)) Fail(xeCloseTagExpected, pos_);
-                MoveTo(pos_ + 2 + node.FName.size() + 1);
+                const std::string_view name = open_.back().element->name;
+                if (!EndTagMatches(name)) Fail(xeCloseTagExpected, pos_);
+                MoveTo(pos_ + 2 + name.size() + 1);
                 if (open_.size() == 1) return true;
                 Close();
             } else if (next == '!' || next == '?') {
                 SkipMarkup();
             } else {
                 ++pos_;
-                if (ReadStartTag(OpenChild())) Close();
+                OpenChild();
+                if (ReadStartTag()) Close();
             }
         }
         return false;
     }
 
-    TxdataNode& OpenChild() {
-        auto child = std::make_unique<TxdataNode>();
-        child->read_ = true;
-        child->FParent = open_.back().node;
+    void OpenChild() {
         // Closing the child puts it on children_; the room is made now, so
         // that closing cannot fail half way.
         if (children_.size() == children_.capacity()) children_.reserve(std::max<std::size_t>(64, children_.size() * 2));
-        open_.emplace_back(child.get(), children_.size());
-        return *child.release();
+        open_.emplace_back(NewElement(), children_.size());
     }
 
     void AddRun(OpenElement& element, std::string_view run) {
@@ -345,70 +371,71 @@ private:
         element.structureStart = start;
     }
 
-    // The element on top gets what it gathered and, unless it is the node
-    // reading was called on, goes to its parent.
+    // The element on top gets what it gathered and goes to its parent; the
+    // outermost one gives it to the node reading was called on.
     void Close() {
         Finish(open_.back());
-        TxdataNode* node = open_.back().node;
+        ReadElement* element = open_.back().element;
         open_.pop_back();
-        if (open_.empty()) return;
-        children_.push_back(node);
+        if (open_.empty()) {
+            root_->TakeRead(*element, true);
+            return;
+        }
+        children_.push_back(element);
         AddMarker(open_.back());
     }
 
-    // Everything that can fail is done before the node changes.
-    void Finish(const OpenElement& element) {
-        TxdataNode& node = *element.node;
-        const std::size_t count = children_.size() - element.firstChild;
-        TxdataNode** items = nullptr;
+    // Everything that can fail is done before the record changes.
+    void Finish(const OpenElement& open) {
+        ReadElement& element = *open.element;
+        const std::size_t count = children_.size() - open.firstChild;
+        ReadElement** items = nullptr;
         if (count > 0) {
-            items = arena_.Allocate<TxdataNode*>(count);
-            std::memcpy(items, children_.data() + element.firstChild, count * sizeof(TxdataNode*));
+            items = arena_.Allocate<ReadElement*>(count);
+            std::memcpy(items, children_.data() + open.firstChild, count * sizeof(ReadElement*));
         }
         std::string_view value;
         std::string_view structure;
-        if (element.Joined()) {
-            structure = arena_.Keep(std::string_view(structure_).substr(element.structureStart));
-            value = arena_.Keep(element.runs > 1 ? std::string_view(value_).substr(element.valueStart) : element.run);
-        } else if (element.runs == 1) {
-            value = arena_.Keep(element.run);
-        } else if (element.markers > 0) {
-            structure = element.markers <= sizeof kMarkers ? std::string_view(kMarkers, element.markers)
-                                                           : arena_.Zeros(element.markers);
+        if (open.Joined()) {
+            if (count > 0) structure = arena_.Keep(std::string_view(structure_).substr(open.structureStart));
+            value = arena_.Keep(open.runs > 1 ? std::string_view(value_).substr(open.valueStart) : open.run);
+        } else if (open.runs == 1) {
+            value = arena_.Keep(open.run);
+        } else if (count > ReadElement::kMostMarkers) {
+            structure = arena_.Zeros(count);
         }
-        if (count > 0) node.List.Borrow(items, count);
-        children_.resize(element.firstChild);
-        node.FValue = value;
         if (!structure.empty()) {
-            node.FStructure = structure;
-            node.structured_ = true;
+            auto* extras = new (arena_.Allocate<ReadElementExtras>(1)) ReadElementExtras();
+            if (element.extras != nullptr) *extras = *element.extras;
+            extras->structure = structure;
+            element.extras = extras;
         }
-        Unjoin(element);
+        element.children = items;
+        element.count = count;
+        element.value = value;
+        children_.resize(open.firstChild);
+        Unjoin(open);
     }
 
-    void Unjoin(const OpenElement& element) {
-        if (element.structureStart != kNone) structure_.resize(element.structureStart);
-        if (element.valueStart != kNone) value_.resize(element.valueStart);
+    void Unjoin(const OpenElement& open) {
+        if (open.structureStart != kNone) structure_.resize(open.structureStart);
+        if (open.valueStart != kNone) value_.resize(open.valueStart);
     }
 
     // After an error: the elements still open below the node reading was
-    // called on are dropped with the children they completed; that node
-    // keeps what it gathered.
+    // called on are dropped with the children they completed (records in the
+    // arena, which go with it); that node keeps what it gathered.
     void Abandon() noexcept {
         while (open_.size() > 1) {
-            const OpenElement& element = open_.back();
-            for (std::size_t i = element.firstChild; i < children_.size(); ++i) delete children_[i];
-            children_.resize(element.firstChild);
-            Unjoin(element);
-            delete element.node;
+            children_.resize(open_.back().firstChild);
+            Unjoin(open_.back());
             open_.pop_back();
         }
         if (open_.empty()) return;
         try {
-            Finish(open_.back());
+            Close();
         } catch (...) {
-            // Out of memory: the completed children cannot be attached.
-            for (TxdataNode* child : children_) delete child;
+            // Out of memory: the node keeps no content.
         }
         children_.clear();
         open_.clear();

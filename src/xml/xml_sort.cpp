@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "support/codepage.h"
+#include "xml/element_view.h"
+#include "xml/path_step.h"
 #include "xml/xml_node.h"
+#include "xml/xml_text.h"
 
 namespace kvr {
 
@@ -40,10 +43,13 @@ int CompareByCodeUnits(std::string_view a, std::string_view b) {
 
 int TxdataNode::Compare(const TxdataNode* Other, std::string_view AField, bool Asc) const {
     if (Other == nullptr) return 0;
-    const TxdataNode* mine = ChildByName(AField);
-    const TxdataNode* theirs = Other->ChildByName(AField);
-    if (mine == nullptr || theirs == nullptr) return 0;
-    const int result = CompareByCodeUnits(mine->AsStringView(), theirs->AsStringView());
+    const ElementView mine(*this);
+    const ElementView theirs(*Other);
+    const std::size_t myField = FindChildByName(mine, AField);
+    const std::size_t theirField = FindChildByName(theirs, AField);
+    if (myField == kNoChild || theirField == kNoChild) return 0;
+    const int result = CompareByCodeUnits(Trim(mine.Child(myField).Value(), IsXmlBlank),
+                                          Trim(theirs.Child(theirField).Value(), IsXmlBlank));
     return Asc ? result : -result;
 }
 
@@ -51,6 +57,7 @@ int TxdataNode::Compare(const TxdataNode* Other, std::string_view AField, bool A
 // sorted first and the larger one by the loop, so the stack stays
 // logarithmic while the order of exchanges is that of the plain recursion.
 void TxdataNode::SortChildren(std::string_view AField, bool Asc) {
+    Realize();
     if (List.size() < 2) return;
     struct Range {
         std::ptrdiff_t left, right;

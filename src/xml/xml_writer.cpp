@@ -8,31 +8,32 @@ namespace kvr {
 
 namespace {
 
-void AppendStartTag(std::string& out, const TxdataNode& node) {
+void AppendStartTag(std::string& out, const ElementView& element) {
     out.push_back('<');
-    out.append(node.NameView());
-    for (const std::string& entry : node.Attrib) out.append(" ").append(entry);
-    out.append(IsEmptyElement(node) ? "/>" : ">");
+    out.append(element.Name());
+    for (std::size_t i = 0; i < element.AttributeCount(); ++i) out.append(" ").append(element.Attribute(i));
+    out.append(IsEmptyElement(element) ? "/>" : ">");
 }
 
 }  // namespace
 
 std::string WriteCompactXml(const TxdataNode& node, bool withOwnTags) {
     std::string out;
+    const ElementView top(node);
     if (withOwnTags) {
-        AppendStartTag(out, node);
-        if (IsEmptyElement(node)) return out;
+        AppendStartTag(out, top);
+        if (IsEmptyElement(top)) return out;
     }
     std::vector<StructureCursor> open;
-    open.push_back({&node});
+    open.push_back({top});
     while (!open.empty()) {
         StructureCursor& cursor = open.back();
-        if (const TxdataNode* child = cursor.Advance([&](std::string_view run) { AppendXmlEscaped(out, run, false); })) {
+        if (const auto child = cursor.Advance([&](std::string_view run) { AppendXmlEscaped(out, run, false); })) {
             AppendStartTag(out, *child);
-            if (!IsEmptyElement(*child)) open.push_back({child});
+            if (!IsEmptyElement(*child)) open.push_back({*child});
             continue;
         }
-        if (open.size() > 1 || withOwnTags) out.append("</").append(cursor.node->NameView()).append(">");
+        if (open.size() > 1 || withOwnTags) out.append("</").append(cursor.element.Name()).append(">");
         open.pop_back();
     }
     return out;
