@@ -1,65 +1,21 @@
-// Shared pieces of the matching tests: a screen that records the status
-// texts and answers the message boxes a test scripts, and builders of the
-// two employee tables as the program defines and loads them.
+// Shared pieces of the matching tests: the recording screen, and builders of
+// the two employee tables as the program defines and loads them.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "support/datetime.h"
-#include "support/operator_interface.h"
 #include "tables/memtable.h"
 #include "tables/schemas.h"
+#include "test_support/recording_screen.h"
 
 namespace kvr::test {
 
-// Records status texts and boxes in one log, in order: "operation:<text>",
-// "progress:<text>", "detail:<text>", "box:<text>". A box no test scripted,
-// and any error display, fails the test.
-class Screen final : public IStatusReport, public IMessageBoxes {
-public:
-    void ShowOperation(const std::string& text) override { log.push_back("operation:" + text); }
-    void ShowProgress(const std::string& text) override { log.push_back("progress:" + text); }
-    void ShowDetail(const std::string& text) override { log.push_back("detail:" + text); }
-    void ProcessMessages() override {}
-    void ShowRowProgress(int row, int rows) override { lastRowProgress = {row, rows}; }
-
-    // The next box must have this text and kind; it is answered yes or not.
-    void ExpectBox(std::string text, TMessageKind kind, bool yes = false) {
-        scripted_.push_back({std::move(text), kind, yes});
-    }
-    bool MessageBox(const std::string& text, TMessageKind kind) override {
-        log.push_back("box:" + text);
-        if (scripted_.empty()) {
-            ADD_FAILURE() << "unexpected message box: " << text;
-            return false;
-        }
-        const Scripted next = scripted_.front();
-        scripted_.pop_front();
-        EXPECT_EQ(text, next.text);
-        EXPECT_EQ(kind, next.kind) << text;
-        return next.yes;
-    }
-    void ShowException(const std::string& text) override { ADD_FAILURE() << "unexpected error display: " << text; }
-
-    bool AllBoxesShown() const { return scripted_.empty(); }
-
-    std::vector<std::string> log;
-    std::pair<int, int> lastRowProgress{-1, -1};
-
-private:
-    struct Scripted {
-        std::string text;
-        TMessageKind kind;
-        bool yes;
-    };
-    std::deque<Scripted> scripted_;
-};
+// The name the matching tests know the recording screen by.
+using Screen = RecordingScreen;
 
 // One QuickBooks employee row; id nothing leaves "ID" empty.
 struct QBRow {
