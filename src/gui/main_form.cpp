@@ -1,0 +1,192 @@
+// The main window's view side: what TfrmQBExp shows, asks and is told.
+#include "gui/main_form.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+#include <exception>
+
+#include "gui/line_box.h"
+#include "gui/qt_text.h"
+#include "gui/status_panels.h"
+
+namespace kvr::gui {
+
+TMainForm::TMainForm(const std::string& folder, TfrmQBExp::SessionManagerFactory factory)
+    : frm_(std::make_unique<TfrmQBExp>(*this, folder, std::move(factory))) {
+    setObjectName("frmQBExp");
+    BuildMenus();
+    PageControl1_ = new QTabWidget(this);
+    PageControl1_->setObjectName("PageControl1");
+    const std::array<QWidget*, 4> pages = {BuildEmployeesPage(), BuildWageTypesPage(), BuildPayrollPage(),
+                                           BuildSandBoxPage()};
+    for (std::size_t i = 0; i < kAllTabs.size(); ++i) {
+        tabIndexes_[kAllTabs[i]] = PageControl1_->addTab(pages[i], ToQt(TabCaption(kAllTabs[i])));
+    }
+    connect(PageControl1_, &QTabWidget::currentChanged, this, [this](int index) {
+        for (const auto& [tab, tabIndex] : tabIndexes_) {
+            if (tabIndex == index) Run([this, tab = tab] { frm_->PageControl1Change(tab); });
+        }
+    });
+    setCentralWidget(PageControl1_);
+    StatusBar1_ = new TStatusPanels(this);
+    setStatusBar(StatusBar1_);
+}
+
+TMainForm::~TMainForm() {
+    // The grids listen to the tables TfrmQBExp owns: they go first.
+    delete PageControl1_;
+    frm_.reset();
+}
+
+void TMainForm::Start() {
+    resize(742, 477 + menuBar()->sizeHint().height() + StatusBar1_->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+    frm_->FormCreate();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // A command that lets the window process events is still working on the
+    // tables: closing now would save them half-changed.
+    if (frm_->CommandRunning()) {
+        event->ignore();
+        return;
+    }
+    frm_->FormClose();
+    event->accept();
+}
+
+void TMainForm::Run(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        SetBusyPointer(false);
+        ShowException(e.what());
+    }
+}
+
+void TMainForm::RunControl(TControl control) {
+    TfrmQBExp& frm = *frm_;
+    switch (control) {
+        case TControl::OpenPayroll1: return Run([&] { frm.OpenPayroll1Click(); });
+        case TControl::mnuOpen: return Run([&] { frm.mnuOpenClick(); });
+        case TControl::Exit1: close(); return;
+        case TControl::LoadEmployeeList1: return Run([&] { frm.LoadEmployeeList1Click(); });
+        case TControl::LoadWageTypes1: return Run([&] { frm.LoadWageTypes1Click(); });
+        case TControl::ReloadQBEmployees1: return Run([&] { frm.ReloadQBEmployees1Click(); });
+        case TControl::LoadEmployeeFile1: return Run([&] { frm.LoadEmployeeFile1Click(); });
+        case TControl::SaveEmployeeFile1: return Run([&] { frm.SaveEmployeeFile1Click(); });
+        case TControl::OpenEmployeefile1: return Run([&] { frm.OpenEmployeefile1Click(); });
+        case TControl::Synchronize1: return Run([&] { frm.Synchronize1Click(); });
+        case TControl::ValidatePayroll1:
+        case TControl::btnValidate: return Run([&] { frm.ValidatePayroll1Click(); });
+        case TControl::PostPayrolltoQB1: return Run([&] { frm.PostPayrolltoQB1Click(); });
+        case TControl::ToolButton1: return Run([&] { frm.ToolButton1Click(); });
+        case TControl::ToolButton2: return Run([&] { frm.ToolButton2Click(); });
+        case TControl::ToolButton4: return Run([&] { frm.ToolButton4Click(); });
+        case TControl::btnPost: return Run([&] { frm.btnPostClick(); });
+    }
+}
+
+TGridHooks TMainForm::Hooks(std::function<bool(const TField&)> yellow,
+                            std::function<void(std::string_view)> titleClick) {
+    return TGridHooks{std::move(yellow), std::move(titleClick),
+                      [this](const std::string& text) { ShowException(text); },
+                      [this] { return !frm_->CommandRunning(); }};
+}
+
+// ---- IMessageBoxes
+
+bool TMainForm::MessageBox(const std::string& text, TMessageKind kind) { return modal_.MessageBox(text, kind); }
+
+void TMainForm::ShowException(const std::string& text) { modal_.ShowException(text); }
+
+// ---- IMainView
+
+void TMainForm::SetPanelText(int panel, const std::string& text) { StatusBar1_->SetPanelText(panel, text); }
+
+std::string TMainForm::PanelText(int panel) const { return StatusBar1_->PanelText(panel); }
+
+void TMainForm::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    setWindowTitle(ToQt(caption));
+}
+
+void TMainForm::SetActiveTab(TTab tab) {
+    // Only the operator's own tab changes run PageControl1Change.
+    const QSignalBlocker quiet(PageControl1_);
+    PageControl1_->setCurrentIndex(tabIndexes_.at(tab));
+}
+
+TTab TMainForm::ActiveTab() const {
+    for (const auto& [tab, index] : tabIndexes_) {
+        if (index == PageControl1_->currentIndex()) return tab;
+    }
+    return TTab::Employees;
+}
+
+void TMainForm::SetTabVisible(TTab tab, bool visible) { PageControl1_->setTabVisible(tabIndexes_.at(tab), visible); }
+
+void TMainForm::SetEnabled(TControl control, bool enabled) {
+    const ControlWidget& widget = controls_.at(control);
+    if (widget.action) widget.action->setEnabled(enabled);
+    if (widget.button) widget.button->setEnabled(enabled);
+}
+
+bool TMainForm::Enabled(TControl control) const {
+    const ControlWidget& widget = controls_.at(control);
+    return widget.action ? widget.action->isEnabled() : widget.button->isEnabled();
+}
+
+void TMainForm::SetLabelText(TLabel label, const std::string& text) {
+    counts_.at(static_cast<std::size_t>(label))->setText(ToQt(text));
+}
+
+std::string TMainForm::LabelText(TLabel label) const {
+    return FromQt(counts_.at(static_cast<std::size_t>(label))->text());
+}
+
+void TMainForm::SetShowUnlinkedOnly(bool checked) { cbRef_->setChecked(checked); }
+
+bool TMainForm::ShowUnlinkedOnly() const { return cbRef_->isChecked(); }
+
+void TMainForm::SetBusyPointer(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TMainForm::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TMainForm::ShowRowProgress(int row, int rows) { StatusBar1_->ShowRowProgress(row, rows); }
+
+std::optional<std::string> TMainForm::ExecuteOpenDialog() { return modal_.ExecuteOpenDialog(openDialog_); }
+
+std::optional<std::string> TMainForm::ExecuteSaveDialog(const std::string& proposedName) {
+    return modal_.ExecuteSaveDialog(saveDialog_, proposedName);
+}
+
+void TMainForm::ShowReport(const std::vector<std::string>& lines) { modal_.ShowReport(lines); }
+
+std::vector<std::string>& TMainForm::memResults() { return memResults_->Lines(); }
+
+std::vector<std::string>& TMainForm::memParse() { return memParse_->Lines(); }
+
+}  // namespace kvr::gui

@@ -1,0 +1,116 @@
+// The program's main window on the screen: the Qt face of TfrmQBExp. It
+// builds the menus, tabs, grids, navigators and status bar, shows what the
+// main window tells its view, and hands every menu click, button, tab change,
+// title click and check box change to TfrmQBExp.
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "gui/grid_hooks.h"
+#include "gui/modal_seam.h"
+#include "shell/main_view.h"
+#include "shell/main_window.h"
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QTabWidget;
+
+namespace kvr::gui {
+
+class TDBGrid;
+class TLineBox;
+class TStatusPanels;
+
+class TMainForm : public QMainWindow, public IMainView {
+    Q_OBJECT
+
+public:
+    // folder holds the configuration, the log and the caches.
+    explicit TMainForm(const std::string& folder,
+                       TfrmQBExp::SessionManagerFactory factory = CoQBSessionManager);
+    ~TMainForm() override;
+
+    // Centres the window, shows it and runs start-up.
+    void Start();
+    TfrmQBExp& Form() const { return *frm_; }
+    // Message boxes, file dialogs and reports; tests script it.
+    TModalSeam& Modal() { return modal_; }
+
+    // ---- IMessageBoxes
+    bool MessageBox(const std::string& text, TMessageKind kind) override;
+    void ShowException(const std::string& text) override;
+
+    // ---- IMainView
+    void SetPanelText(int panel, const std::string& text) override;
+    std::string PanelText(int panel) const override;
+    void SetCaption(const std::string& caption) override;
+    std::string Caption() const override { return caption_; }
+    void SetActiveTab(TTab tab) override;
+    TTab ActiveTab() const override;
+    void SetTabVisible(TTab tab, bool visible) override;
+    void SetEnabled(TControl control, bool enabled) override;
+    bool Enabled(TControl control) const override;
+    void SetLabelText(TLabel label, const std::string& text) override;
+    std::string LabelText(TLabel label) const override;
+    void SetShowUnlinkedOnly(bool checked) override;
+    bool ShowUnlinkedOnly() const override;
+    void SetBusyPointer(bool busy) override;
+    void ProcessMessages() override;
+    void ShowRowProgress(int row, int rows) override;
+    TDialogState& OpenDialog() override { return openDialog_; }
+    TDialogState& SaveDialog() override { return saveDialog_; }
+    std::optional<std::string> ExecuteOpenDialog() override;
+    std::optional<std::string> ExecuteSaveDialog(const std::string& proposedName) override;
+    void ShowReport(const std::vector<std::string>& lines) override;
+    std::vector<std::string>& memResults() override;
+    std::vector<std::string>& memParse() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // A menu item or a button: whichever the control is.
+    struct ControlWidget {
+        QAction* action = nullptr;
+        QAbstractButton* button = nullptr;
+    };
+    void BuildMenus();
+    QWidget* BuildEmployeesPage();
+    QWidget* BuildWageTypesPage();
+    QWidget* BuildPayrollPage();
+    QWidget* BuildSandBoxPage();
+    QAbstractButton* AddButton(TControl control, QAbstractButton* button);
+    // Runs what the operator's click, tick or tab change asks of TfrmQBExp;
+    // an error is shown as the application's default error display.
+    void Run(const std::function<void()>& action);
+    void RunControl(TControl control);
+    TGridHooks Hooks(std::function<bool(const TField&)> yellow = {},
+                     std::function<void(std::string_view)> titleClick = {});
+    QWidget* GridWithNavigator(TMemTable& table, const char* name, bool editable, bool rowSelect,
+                               const TGridHooks& hooks);
+
+    TModalSeam modal_{this};
+    std::string caption_;
+    TDialogState openDialog_, saveDialog_;
+    bool busy_ = false;
+
+    QTabWidget* PageControl1_ = nullptr;
+    TStatusPanels* StatusBar1_ = nullptr;
+    std::map<TControl, ControlWidget> controls_;
+    std::array<QLabel*, 2> counts_{};
+    QCheckBox* cbRef_ = nullptr;
+    TLineBox* memResults_ = nullptr;
+    TLineBox* memParse_ = nullptr;
+    std::map<TTab, int> tabIndexes_;
+    // Last: its constructor already shows the first caption through this view.
+    std::unique_ptr<TfrmQBExp> frm_;
+};
+
+}  // namespace kvr::gui

@@ -1,0 +1,36 @@
+// Conversions between the program's text and Qt's.
+#include "gui/qt_text.h"
+
+#include <QFile>
+
+#include "support/codepage.h"
+
+namespace kvr::gui {
+
+QString ToQt(std::string_view ansi) {
+    const std::u16string utf16 = AnsiToUtf16(ansi);
+    return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()));
+}
+
+std::string FromQt(const QString& text) {
+    return Utf16ToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                           static_cast<std::size_t>(text.size())));
+}
+
+QString PathToQt(const std::string& path) {
+#ifdef _WIN32
+    return ToQt(path);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
+}
+
+std::string PathFromQt(const QString& path) {
+#ifdef _WIN32
+    return FromQt(path);
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+}  // namespace kvr::gui

@@ -1,0 +1,150 @@
+// The table model over a memory table.
+#include "gui/table_model.h"
+
+#include <QColor>
+
+#include <exception>
+
+#include "gui/qt_text.h"
+
+namespace kvr::gui {
+
+namespace {
+
+const QColor kYellow(255, 255, 0);
+
+}  // namespace
+
+TTableModel::TTableModel(TMemTable& table, bool editable, TGridHooks hooks, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), editable_(editable), hooks_(std::move(hooks)) {
+    listener_ = table_.AddChangeListener([this](const TableChange& change) { TableChanged(change); });
+    beginResetModel();
+    Reset();
+    endResetModel();
+}
+
+TTableModel::~TTableModel() { table_.RemoveChangeListener(listener_); }
+
+void TTableModel::Reset() {
+    columns_.clear();
+    rows_ = 0;
+    if (!table_.Active()) return;
+    for (int i = 0; i < table_.FieldCount(); ++i) {
+        const TField& field = table_.Fields(i);
+        if (field.Visible) columns_.emplace_back(field);
+    }
+    rows_ = table_.RecordCount();
+}
+
+void TTableModel::TableChanged(const TableChange& change) {
+    using Kind = TableChange::Kind;
+    switch (change.kind) {
+        case Kind::RowInserted:
+            if (change.row >= 0 && change.row <= rows_) {
+                beginInsertRows(QModelIndex(), change.row, change.row);
+                ++rows_;
+                endInsertRows();
+                return;
+            }
+            break;
+        case Kind::RowRemoved:
+            if (change.row >= 0 && change.row < rows_) {
+                beginRemoveRows(QModelIndex(), change.row, change.row);
+                --rows_;
+                endRemoveRows();
+                return;
+            }
+            break;
+        case Kind::RowChanged:
+            // A new row being typed (row -1) is shown once it is stored.
+            if (change.row < rows_) {
+                if (change.row >= 0 && !columns_.empty()) {
+                    emit dataChanged(index(change.row, 0), index(change.row, columnCount() - 1));
+                }
+                return;
+            }
+            break;
+        case Kind::CurrentMoved: emit currentRowMoved(change.row); return;
+        case Kind::StateChanged: return;
+        case Kind::Reset: break;
+    }
+    // A reset, or a change at a row the views were never told of: read
+    // everything again rather than tell them something untrue.
+    beginResetModel();
+    Reset();
+    endResetModel();
+    emit currentRowMoved(table_.RecNo());
+}
+
+TField* TTableModel::ColumnField(int column) const {
+    if (column < 0 || column >= columnCount()) return nullptr;
+    return columns_[static_cast<std::size_t>(column)].Get();
+}
+
+bool TTableModel::HasCell(const QModelIndex& index) const {
+    return index.isValid() && !index.parent().isValid() && index.row() < rows_ && index.column() < columnCount();
+}
+
+int TTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int TTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant TTableModel::data(const QModelIndex& index, int role) const {
+    if (!HasCell(index)) return QVariant();
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole) return QVariant();
+    const TField* field = ColumnField(index.column());
+    if (!field) return QVariant();
+    QVariant value;
+    try {
+        table_.ReadVisibleRow(index.row(), [&] {
+            if (role == Qt::BackgroundRole) {
+                if (hooks_.yellow && hooks_.yellow(*field)) value = kYellow;
+            } else {
+                value = ToQt(field->DisplayText());
+            }
+        });
+    } catch (const std::exception&) {
+        // A value that cannot be shown leaves its cell empty; drawing goes on.
+        return QVariant();
+    }
+    return value;
+}
+
+QVariant TTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
+    const TField* field = ColumnField(section);
+    return field ? QVariant(ToQt(field->DisplayName())) : QVariant();
+}
+
+Qt::ItemFlags TTableModel::flags(const QModelIndex& index) const {
+    if (!HasCell(index)) return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const TField* field = ColumnField(index.column());
+    if (editable_ && field && !field->ReadOnly) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !HasCell(index) || !(flags(index) & Qt::ItemIsEditable)) return false;
+    if (hooks_.idle && !hooks_.idle()) return false;
+    TField* field = ColumnField(index.column());
+    try {
+        if (table_.RecNo() != index.row() && !table_.SetRecNo(index.row())) return false;
+        table_.Edit();
+        field->SetDisplayText(FromQt(value.toString()));
+        table_.Post();
+    } catch (const std::exception& e) {
+        try {
+            if (table_.State() == TDataSetState::Edit || table_.State() == TDataSetState::Insert) table_.Cancel();
+        } catch (const std::exception&) {
+            // The first error is the one the operator needs to see.
+        }
+        if (hooks_.showError) hooks_.showError(e.what());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kvr::gui
