@@ -17,5 +17,6 @@ int RunTableCommand(const Args& args);
 int RunXmlCommand(const Args& args);
 int RunCompanyCommand(const Args& args);
 int RunAppCommand(const Args& args);
+int RunDemoCommand(const Args& args);
 
 }  // namespace kvr::tool

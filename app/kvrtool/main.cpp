@@ -1,6 +1,6 @@
 // kvrtool: the command-line companion of KVRTime, for looking into table
-// files, qbXML texts and simulated QuickBooks companies, and for running the
-// program itself without a screen.
+// files, qbXML texts and simulated QuickBooks companies, for running the
+// program itself without a screen, and for making a demo program folder.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +13,7 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: kvrtool table|xml|company|app ...\n", stderr);
+    std::fputs("usage: kvrtool table|xml|company|app|demo ...\n", stderr);
     return 2;
 }
 
@@ -25,6 +25,7 @@ int Run(int argc, char** argv) {
     if (command == "xml") return kvr::tool::RunXmlCommand(rest);
     if (command == "company") return kvr::tool::RunCompanyCommand(rest);
     if (command == "app") return kvr::tool::RunAppCommand(rest);
+    if (command == "demo") return kvr::tool::RunDemoCommand(rest);
     return Usage();
 }
 
