@@ -1,12 +1,11 @@
 // The command table of kvrtool app and the reading of its command line.
 #include "app_script.h"
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
 
-#include "app_show.h"
+#include "app_steps.h"
 
 namespace kvr::tool {
 
@@ -14,106 +13,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void PrintLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) PrintLine(line);
-}
-
-// ---- what the commands act on
-
-// A file dialog answers with a full path; a relative path given to the tool
-// is taken from the current folder.
-std::string FullPath(const std::string& path) {
-    const fs::path given(path);
-    return given.is_absolute() ? path : fs::absolute(given).lexically_normal().string();
-}
-
-constexpr std::array kShownTables = {
-    std::pair{"employees", &TfrmQBExp::mtQBEmp},
-    std::pair{"kx", &TfrmQBExp::mtKXEmp},
-    std::pair{"wage-types", &TfrmQBExp::mtQBPay},
-    std::pair{"payroll", &TfrmQBExp::mtPay},
-};
-
-const std::string& ShownTableChoices() {
-    static const std::string choices = [] {
-        std::string joined;
-        for (const auto& [name, table] : kShownTables) joined += (joined.empty() ? "" : "|") + std::string(name);
-        return joined;
-    }();
-    return choices;
-}
-
-TMemTable& ShownTable(TfrmQBExp& window, const std::string& name) {
-    for (const auto& [shownName, table] : kShownTables) {
-        if (name == shownName) return window.*table;
-    }
-    // Parsing let only the names above through.
-    return window.mtQBEmp;
-}
-
-// As an edit in the wage type grid: the operator picks the row, types into
-// its "EID" cell and leaves the row. False iff no row shown has the ListID.
-bool EditEarnCode(TMemTable& wages, const std::string& listId, const std::string& code) {
-    if (!wages.Active()) return false;
-    for (wages.First(); !wages.Eof(); wages.Next()) {
-        if (wages.FieldByName("ListID").AsString() != listId) continue;
-        wages.Edit();
-        try {
-            wages.FieldByName("EID").SetAsString(code);
-            wages.Post();
-        } catch (...) {
-            // The refused edit is dropped rather than left for closing to post.
-            wages.Cancel();
-            throw;
-        }
-        return true;
-    }
-    return false;
-}
-
-// ---- the commands
-
-void OpenCompany(AppRun& run, const Args& args) {
-    run.view.ExpectOpenDialog(FullPath(args[0]));
-    run.window.mnuOpenClick();
-}
-
-void LoadEmployees(AppRun& run, const Args&) { run.window.LoadEmployeeList1Click(); }
-
-void ReloadEmployees(AppRun& run, const Args&) { run.window.ReloadQBEmployees1Click(); }
-
-void LoadWageTypes(AppRun& run, const Args&) { run.window.LoadWageTypes1Click(); }
-
-void LoadEmployeeFile(AppRun& run, const Args& args) {
-    run.view.ExpectOpenDialog(FullPath(args[0]));
-    run.window.LoadEmployeeFile1Click();
-}
-
-void SaveEmployeeFile(AppRun& run, const Args& args) {
-    run.view.ExpectSaveDialog(FullPath(args[0]));
-    run.window.SaveEmployeeFile1Click();
-}
-
-void SetEid(AppRun& run, const Args& args) {
-    if (EditEarnCode(run.window.mtQBPay, args[0], args[1])) return;
-    // Where both streams meet, the lines shown before the failure come first.
-    std::fflush(stdout);
-    std::fprintf(stderr, "set-eid: no wage type has the ListID \"%s\"\n", args[0].c_str());
-    run.commandFailed = true;
-}
-
-void Show(AppRun& run, const Args& args) {
-    const std::string json = ShownTableJson(ShownTable(run.window, args[0]));
-    std::fwrite(json.data(), 1, json.size(), stdout);
-}
-
-void ShowState(AppRun& run, const Args&) { PrintLines(StateLines(run.view)); }
-
-void ShowSandbox(AppRun& run, const Args&) { PrintLines(SandboxLines(run.view)); }
-
 // ---- reading the command line
 
+// A row number from 1, short enough never to overflow.
+bool IsRowNumber(std::string_view word) {
+    if (word.empty() || word.size() > 9 || word[0] == '0') return false;
+    for (const char c : word) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
 bool Accepts(std::string_view param, std::string_view word) {
+    if (param == kRowParam) return IsRowNumber(word);
     if (param.find('|') == std::string_view::npos) return true;
     while (true) {
         const std::size_t bar = param.find('|');
@@ -168,19 +80,29 @@ void PrintLine(std::string_view line) {
     std::fputc('\n', stdout);
 }
 
+std::string FullPath(const std::string& path) {
+    const fs::path given(path);
+    return given.is_absolute() ? path : fs::absolute(given).lexically_normal().string();
+}
+
+int RowNumber(const std::string& arg) { return std::stoi(arg); }
+
+void RefuseStep(AppRun& run, std::string_view command, const std::string& reason) {
+    // Where both streams meet, the lines shown before the refusal come first.
+    std::fflush(stdout);
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(command.size()), command.data(), reason.c_str());
+    run.commandFailed = true;
+}
+
 const std::vector<AppCommand>& AppCommands() {
-    static const std::vector<AppCommand> commands{
-        {"open-company", {"FILE"}, OpenCompany},
-        {"load-employees", {}, LoadEmployees},
-        {"reload-employees", {}, ReloadEmployees},
-        {"load-wage-types", {}, LoadWageTypes},
-        {"load-employee-file", {"FILE"}, LoadEmployeeFile},
-        {"save-employee-file", {"FILE"}, SaveEmployeeFile},
-        {"set-eid", {"QBLISTID", "CODE"}, SetEid},
-        {"show", {ShownTableChoices()}, Show},
-        {"show-state", {}, ShowState},
-        {"show-sandbox", {}, ShowSandbox},
-    };
+    static const std::vector<AppCommand> commands = [] {
+        std::vector<AppCommand> all;
+        for (std::vector<AppCommand> part :
+             {QuickBooksListCommands(), EmployeeCommands(), PayrollCommands(), ViewCommands()}) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    }();
     return commands;
 }
 

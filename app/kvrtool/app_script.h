@@ -1,6 +1,8 @@
 // The commands of an unattended run of the program (kvrtool app): each one's
 // name, the arguments it takes, and what it does to the main window; and the
 // reading of a whole command line into a run, checked before anything runs.
+// The commands themselves live in the app_*_steps files, by the part of the
+// window they work on.
 #pragma once
 
 #include <optional>
@@ -26,13 +28,28 @@ struct AppRun {
 struct AppCommand {
     std::string_view name;
     // One entry per argument, as the usage shows it: a name in capitals takes
-    // any word; otherwise the entry lists the words it accepts, between "|".
+    // any word (kRowParam only a row number from 1); otherwise the entry
+    // lists the words it accepts, between "|".
     std::vector<std::string_view> params;
     void (*run)(AppRun& run, const Args& args);
 };
 
+inline constexpr std::string_view kRowParam = "ROW";
+
 // The commands in the order the usage lists them.
 const std::vector<AppCommand>& AppCommands();
+
+// The argument given for kRowParam, which parsing let through.
+int RowNumber(const std::string& arg);
+
+// A path given to the tool as a full path, as the file dialogs answer: a
+// relative one is taken from the current folder.
+std::string FullPath(const std::string& path);
+
+// The command could not do what it was asked (there is no such row, no such
+// column): says why on standard error, after what was shown before, and
+// marks the run as failed; the run goes on.
+void RefuseStep(AppRun& run, std::string_view command, const std::string& reason);
 
 struct AppStep {
     const AppCommand* command;

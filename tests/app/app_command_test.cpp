@@ -1,12 +1,15 @@
 // kvrtool app: whole runs of the program over a temporary program folder and
 // a simulated company, as an operator's commands drive it; what is printed,
 // the exit status, and what the run leaves in the folder.
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "quickbooks/sim/company_file.h"
+#include "support/datetime.h"
 #include "tables/memtable.h"
 #include "tables/schemas.h"
 #include "test_support/run_process.h"
@@ -49,6 +52,15 @@ std::string LineStartingWith(const std::string& text, const std::string& prefix)
 
 int JsonRows(const std::string& json) { return Count(json, "{\"status\":"); }
 
+// A shown table as table dump shows it: without the rows' (empty) yellow cells.
+std::string WithoutYellow(std::string json) {
+    const std::string none = ",\"yellow\":[]";
+    for (std::size_t at = json.find(none); at != std::string::npos; at = json.find(none, at)) {
+        json.erase(at, none.size());
+    }
+    return json;
+}
+
 // The row of a shown table whose first value is firstValue, from its "[" to its "]".
 std::string JsonRow(const std::string& json, const std::string& firstValue) {
     const std::size_t start = json.find("\"values\":[\"" + firstValue + "\"");
@@ -64,6 +76,46 @@ std::string FirstRowKey(const std::string& json) {
     if (start == std::string::npos) return {};
     const std::size_t from = start + marker.size();
     return json.substr(from, json.find('"', from) - from);
+}
+
+// The rows of a shown table, each from its "{" to its "}".
+std::vector<std::string> ShownRows(const std::string& json) {
+    std::vector<std::string> rows;
+    const std::string marker = "{\"status\":";
+    for (std::size_t at = json.find(marker); at != std::string::npos;) {
+        const std::size_t next = json.find(marker, at + marker.size());
+        const std::size_t end = next == std::string::npos ? json.rfind("]}") : next - 1;
+        rows.push_back(json.substr(at, end - at));
+        at = next;
+    }
+    return rows;
+}
+
+// The shown payroll rows of one employee, in the grid's order.
+std::vector<std::string> PayrollRowsOf(const std::string& json, int id) {
+    std::vector<std::string> rows;
+    for (const std::string& row : ShownRows(json)) {
+        if (row.find("\"values\":[" + std::to_string(id) + ",") != std::string::npos) rows.push_back(row);
+    }
+    return rows;
+}
+
+// What a row of the QuickBooks employee grid ends with when every cell of it
+// is yellow, or none.
+const std::string kYellowEmployeeRow =
+    ",\"yellow\":[\"LastName\",\"FirstName\",\"HiredDate\",\"Addr1\",\"IsActive\",\"ID\",\"ListId\"]}";
+const std::string kPlainRow = ",\"yellow\":[]}";
+
+// The first field of the line of a company listing (tab-separated, heading
+// first) whose second field is name: the ListID of that employee or wage item.
+std::string ListIdNamed(const std::string& listing, const std::string& name) {
+    for (const std::string& line : LinesStartingWith(listing, "")) {
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos && line.compare(tab + 1, name.size() + 1, name + "\t") == 0) {
+            return line.substr(0, tab);
+        }
+    }
+    return {};
 }
 
 class AppCommand : public testing::Test {
@@ -112,6 +164,19 @@ protected:
         employees.SaveToFile(dir_.File("kxEmp.bin"));
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(dir_.File(name)); }
+
+    // The test's folder made by kvrtool demo; its company file.
+    std::string Demo() {
+        const ProcessResult made = RunProcess(kTool + " demo " + Quoted(dir_.Path().string()));
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        return dir_.File("Korvex Demo.qbw");
+    }
+    std::string EmployeeListId(const std::string& company, const std::string& name) {
+        return ListIdNamed(RunProcess(kTool + " company list " + Quoted(company) + " employees").out, name);
+    }
+    std::string WageListId(const std::string& company, const std::string& name) {
+        return ListIdNamed(RunProcess(kTool + " company list " + Quoted(company) + " wage-items").out, name);
+    }
 
     TempDir dir_;
 };
@@ -169,7 +234,7 @@ TEST_F(AppCommand, ImportsFillTheTablesAndTheNextRunRestoresThem) {
     ASSERT_EQ(tables.size(), 2u);
     EXPECT_EQ(JsonRows(tables[1]), employeeRows);
     const ProcessResult dump = RunProcess(kTool + " table dump --from binary " + Quoted(dir_.File("qbEarnCodes.bin")));
-    EXPECT_EQ(tables[0] + "\n", dump.out);
+    EXPECT_EQ(WithoutYellow(tables[0]) + "\n", dump.out);
     EXPECT_GT(JsonRows(tables[0]), 3);
 }
 
@@ -262,6 +327,212 @@ TEST_F(AppCommand, ErrorsShownGiveStatus1AndTheRunGoesOn) {
     }
 }
 
+// The operator's week in a demo folder: Auto Link leaves three employees to
+// be linked by hand, the first validation finds them, a new hire QuickBooks
+// lacks and an earn code no wage type carries; once each is dealt with the
+// payroll posts cleanly and is archived.
+TEST_F(AppCommand, WholeTransferFromADemoFolder) {
+    const std::string company = Demo();
+    const ProcessResult linked = App("load-wage-types auto-link show-unlinked on show-state show employees");
+    ASSERT_EQ(linked.exitCode, 0) << linked.out << linked.err;
+    EXPECT_EQ(LineStartingWith(linked.out, "lbCount1: "), "lbCount1: 3 Employees");
+    const std::vector<std::string> unlinked = ShownRows(LineStartingWith(linked.out, "{\"fields\":"));
+    ASSERT_EQ(unlinked.size(), 3u);
+    for (const std::string& row : unlinked) EXPECT_TRUE(row.ends_with(kYellowEmployeeRow)) << row;
+
+    const std::string codes = "set-eid " + WageListId(company, "Regular Pay") + " REG set-eid " +
+                              WageListId(company, "Overtime Rate") + " OT set-eid " +
+                              WageListId(company, "Vacation Hourly") + " VAC ";
+    const ProcessResult first = App(codes + "validate show payroll");
+    EXPECT_EQ(first.exitCode, 1) << first.err;
+    EXPECT_TRUE(first.out.starts_with("[report]\n"
+                                      "| \n"
+                                      "| Employee IDs not found:\n"
+                                      "| 1014,1017,1023,1024\n"
+                                      "| \n"
+                                      "| Invalid pay Codes:\n"
+                                      "| SICK\n{"))
+        << first.out;
+    // The grid marks the employee of each failing row and each failing code.
+    const std::string payroll = LineStartingWith(first.out, "{\"fields\":");
+    EXPECT_NE(payroll.find(",{\"name\":\"TimeText\",\"type\":\"String\""), std::string::npos);
+    const std::vector<std::string> robinson = PayrollRowsOf(payroll, 1014);
+    ASSERT_EQ(robinson.size(), 5u);
+    for (const std::string& row : robinson) EXPECT_TRUE(row.ends_with(",\"  8:00\"],\"yellow\":[\"Id\"]}")) << row;
+    const std::vector<std::string> brown = PayrollRowsOf(payroll, 1002);
+    ASSERT_EQ(brown.size(), 6u);
+    EXPECT_TRUE(brown[4].ends_with(",240,4,0,\"\",0,\"\",\"  4:00\"]" + kPlainRow)) << brown[4];
+    EXPECT_NE(brown[5].find("\"SICK\""), std::string::npos);
+    EXPECT_TRUE(brown[5].ends_with(",\"yellow\":[\"Earn\"]}")) << brown[5];
+    const std::vector<std::string> harris = PayrollRowsOf(payroll, 1005);
+    ASSERT_EQ(harris.size(), 4u);
+    EXPECT_TRUE(harris[0].ends_with(",450,7.5,0,\"\",0,\"\",\"  7:30\"]" + kPlainRow)) << harris[0];
+
+    // Hand links for the three Auto Link could not match; "Post" checks
+    // first and sends nothing while the new hire is missing.
+    const ProcessResult fixed =
+        App("link 1014 " + EmployeeListId(company, "Karen Robinson") + " link 1017 " +
+            EmployeeListId(company, "James T Smith & Jones") + " link 1023 " +
+            EmployeeListId(company, "\xC5\x81ukasz Wi\xC5\x9Bniewski") + " set-eid " +
+            WageListId(company, "Sick Hourly") + " SICK post-button");
+    EXPECT_EQ(fixed.exitCode, 1) << fixed.err;
+    EXPECT_EQ(fixed.out, "[report]\n| \n| Employee IDs not found:\n| 1024\n");
+    EXPECT_EQ(Count(RunProcess(kTool + " company list " + Quoted(company) + " time").out, "\n"), 1);
+
+    // The bookkeeper enters the new hire in QuickBooks as Korvex has him.
+    TMemTable korvex("kx");
+    korvex.DefaultFormat = TableFormat::Csv;
+    korvex.LoadFromFile(dir_.File("kxEmp.bin"));
+    korvex.SetIndexName("EmpIDX2");
+    korvex.SetKey();
+    korvex.FieldByName("Id").SetAsInteger(1024);
+    ASSERT_TRUE(korvex.GotoKey());
+    const DateTimeParts hired = DecodeDateTime(korvex.FieldByName("Hire Date").AsDateTime());
+    char hiredText[16];
+    std::snprintf(hiredText, sizeof hiredText, "%04d-%02d-%02d", hired.year, hired.month, hired.day);
+    {
+        qbsim::CompanyFile file(company);
+        qbsim::Employee employee;
+        employee.firstName = "Minh";
+        employee.lastName = "Nguyen";
+        employee.name = "Minh Nguyen";
+        employee.hiredDate = hiredText;
+        file.AddEmployee(employee);
+    }
+
+    const ProcessResult posted = App("load-employees synchronize validate-button post show-state");
+    EXPECT_EQ(posted.exitCode, 0) << posted.out << posted.err;
+    EXPECT_EQ(LineStartingWith(posted.out, "panel2: "), "panel2: ");
+    EXPECT_FALSE(Exists("qbData.bin"));
+    int archives = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("qbData.bin") && name.size() == 18) ++archives;
+    }
+    EXPECT_EQ(archives, 1);
+    const std::string entries = RunProcess(kTool + " company list " + Quoted(company) + " time").out;
+    EXPECT_EQ(Count(entries, "\n"), 124);
+    EXPECT_EQ(Count(entries, "\tMinh Nguyen\tPT8H0M0S\t"), 5);
+    EXPECT_EQ(Count(entries, "\tJessica Harris\tPT7H30M0S\t"), 4);
+    EXPECT_EQ(Count(entries, "\tPT1H30M0S\t" + WageListId(company, "Overtime Rate") + "\tOvertime Rate\t"), 1);
+    EXPECT_EQ(Count(entries, "\tSick Hourly\t"), 2);
+    const std::string log = TempDir::Read(dir_.File("KorvexQB.log"));
+    EXPECT_NE(log.find(" Records to process : 123\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Records processed : 123\r\n"), std::string::npos) << log;
+}
+
+TEST_F(AppCommand, SetTimeStoresClockTextAndShowsWhatItRefuses) {
+    Demo();
+    const struct {
+        std::string text;
+        int exitCode;
+        std::string shown;    // before the listing
+        std::string rowEnds;  // the edited row's minutes, hours, ... and grid text
+    } cases[] = {
+        {"7:30", 0, "", ",450,8,0,\"\",0,\"\",\"  7:30\"]"},
+        {" 7 : 30 ", 0, "", ",450,8,0,\"\",0,\"\",\"  7:30\"]"},
+        {"7.5", 0, "", ",0,8,0,\"\",0,\"\",\"  0:00\"]"},
+        {"7:3x", 1, "[exception] '3x' is not a valid integer value\n", ",480,8,0,\"\",0,\"\",\"  8:00\"]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Row 2 in the grid's order: employee 1001's regular time on Tuesday.
+        const ProcessResult result = App("set-time 2 '" + c.text + "' show payroll");
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        ASSERT_TRUE(result.out.starts_with(c.shown + "{")) << result.out;
+        const std::vector<std::string> rows = ShownRows(result.out);
+        ASSERT_EQ(rows.size(), 123u);
+        EXPECT_TRUE(rows[1].ends_with(c.rowEnds + kPlainRow)) << rows[1];
+        EXPECT_TRUE(rows[0].ends_with(",480,8,0,\"\",0,\"\",\"  8:00\"]" + kPlainRow)) << rows[0];
+    }
+    const ProcessResult past = App("set-time 124 1:00");
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_EQ(past.err, "set-time: the payroll grid has no row 124\n");
+}
+
+TEST_F(AppCommand, CancellingOpenPayrollEmptiesTheGridUntilAPayrollIsOpened) {
+    Demo();
+    const std::string payroll = dir_.File("qbData.bin");
+    const ProcessResult result =
+        App("--status cancel-open-payroll show payroll show-state open-payroll " + Quoted(payroll) + " show payroll");
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::vector<std::string> tables = LinesStartingWith(result.out, "{\"fields\":");
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(JsonRows(tables[0]), 0);
+    // With the grid defined afresh every column shows and "Time" is a plain number.
+    EXPECT_EQ(Count(tables[0], "\"visible\":false"), 0);
+    EXPECT_EQ(LineStartingWith(result.out, "panel0: "), "panel0: Operation:Open Payroll File");
+    EXPECT_EQ(LineStartingWith(result.out, "panel1: "), "panel1: ");
+    EXPECT_EQ(JsonRows(tables[1]), 123);
+    EXPECT_EQ(Count(tables[1], "\"visible\":false"), 8);
+    EXPECT_TRUE(result.out.ends_with("[panel 1] Complete\n" + tables[1] + "\n")) << result.out;
+}
+
+TEST_F(AppCommand, TitleClicksSortTheEmployeeGrids) {
+    Demo();
+    const ProcessResult result = App("open-employee-file " + Quoted(dir_.File("kxEmp.bin")) +
+                                     " sort employees FirstName show employees sort kx 'First Name' show kx"
+                                     " sort kx Salary show-state");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "sort: the kx grid has no column \"Salary\"\n");
+    const std::vector<std::string> tables = LinesStartingWith(result.out, "{\"fields\":");
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(FirstRowKey(tables[0]), "Wi?niewski");  // "?ukasz": the name Windows-1252 cannot hold
+    const std::vector<std::string> korvex = ShownRows(tables[1]);
+    ASSERT_EQ(korvex.size(), 24u);
+    EXPECT_NE(korvex.front().find("\"Barbara\""), std::string::npos) << korvex.front();
+    EXPECT_NE(korvex.back().find("\"Zo\xC3\xAB\""), std::string::npos) << korvex.back();
+    // Opening the list brought the "Employees" tab to the front.
+    EXPECT_EQ(LineStartingWith(result.out, "tab: "), "tab: Employees");
+    EXPECT_EQ(LineStartingWith(result.out, "panel0: "), "panel0: Operation:Load Employee File");
+    EXPECT_TRUE(result.out.ends_with("lbCount2: 24 Employees\n")) << result.out;
+}
+
+// Link and Unlink act on the rows the commands click; the filter hides the
+// linked employees from both.
+TEST_F(AppCommand, LinkAndUnlinkByHandUnderTheFilter) {
+    const std::string company = Demo();
+    const std::string robinson = EmployeeListId(company, "Karen Robinson");
+    const std::string obrien = EmployeeListId(company, "Mary O'Brien");
+    const ProcessResult first =
+        App("show-state tab employees show-state auto-link show-unlinked on link 1014 " + robinson +
+            " show-state link 1013 " + obrien + " unlink " + robinson + " link 9999 " + robinson +
+            " show-unlinked off show-state");
+    EXPECT_EQ(first.exitCode, 1);
+    EXPECT_EQ(first.err, "link: no QuickBooks employee shown has the ListID \"" + obrien +
+                             "\"\nunlink: no QuickBooks employee shown has the ListID \"" + robinson +
+                             "\"\nlink: no time-system employee has the Id \"9999\"\n");
+    // Start-up ends on the payroll; the "Employees" tab enables the link buttons.
+    EXPECT_EQ(LinesStartingWith(first.out, "tab: "),
+              (std::vector<std::string>{"tab: Payroll", "tab: Employees", "tab: Employees", "tab: Employees"}));
+    EXPECT_EQ(LinesStartingWith(first.out, "enabled Link: "),
+              (std::vector<std::string>{"enabled Link: no", "enabled Link: yes", "enabled Link: yes",
+                                        "enabled Link: yes"}));
+    // The label counts when the box changes, not when a link hides a row.
+    EXPECT_EQ(LinesStartingWith(first.out, "lbCount1: "),
+              (std::vector<std::string>{"lbCount1: 23 Employees", "lbCount1: 23 Employees", "lbCount1: 3 Employees",
+                                        "lbCount1: 23 Employees"}));
+
+    const struct {
+        std::string option;
+        std::string answer;
+        std::string idAfter;
+    } cases[] = {
+        {"--no", "No", "1014"},
+        {"--yes", "Yes", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        const ProcessResult unlinked = App(c.option + " unlink " + robinson + " show employees");
+        EXPECT_EQ(unlinked.exitCode, 0) << unlinked.err;
+        EXPECT_TRUE(unlinked.out.starts_with("[confirm] Are you sure you want to unjoin Karen Robinson -> " +
+                                             c.answer + "\n"))
+            << unlinked.out;
+        const std::string row = JsonRow(unlinked.out, "Robinson");
+        EXPECT_TRUE(row.ends_with("," + c.idAfter + ",\"" + robinson + "\"]")) << row;
+    }
+}
+
 TEST_F(AppCommand, WrongArgumentsGiveUsageBeforeAnythingRuns) {
     const std::string folder = Quoted(dir_.Path().string());
     for (const std::string& args : {
@@ -278,6 +549,17 @@ TEST_F(AppCommand, WrongArgumentsGiveUsageBeforeAnythingRuns) {
              folder + " --status --status show-state",
              folder + " --quiet show-state",
              folder + " show-state --status",
+             folder + " set-time 0 1:00",
+             folder + " set-time 01 1:00",
+             folder + " set-time first 1:00",
+             folder + " set-time 1",
+             folder + " show-unlinked yes",
+             folder + " sort payroll Id",
+             folder + " sort kx",
+             folder + " link 1001",
+             folder + " unlink",
+             folder + " tab sand-box",
+             folder + " open-payroll",
          }) {
         SCOPED_TRACE(args);
         const ProcessResult result = RunProcess(kTool + " app " + args);
