@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds KVRTime and runs its main job on
-# the built-in demo data: the program runs without a screen over a program
-# folder of its own, opens a demo QuickBooks company, imports its employees
-# and wage types, and shows what the operator would see.
+# demo data: one week's payroll moved from Korvex into a demo QuickBooks
+# company, the program running without a screen over a program folder of
+# its own, as a payroll operator would work through it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -13,23 +13,76 @@ kvrtool=build/bin/kvrtool
 folder=build/demo
 company="$folder/Korvex Demo.qbw"
 
-# One table row a line, so that a person can read the lists.
-rows() { sed 's/\("rows":\[\)/\1\n/; s/},{"status"/},\n{"status"/g'; }
+heading() { printf '\n== %s\n' "$*"; }
+note() { printf '%s\n' "$@"; }
 
-echo
-echo "== A new program folder, $folder, with a QuickBooks demo company"
+# The program, started over the folder: start-up, the commands, closing.
+app() { "$kvrtool" app "$folder" "$@"; }
+# A step that shows the operator a report ends with status 1 by design;
+# any other failure still stops the demo.
+app_showing_report() {
+  local status=0
+  app "$@" || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 1 ]
+}
+
+# The ListID QuickBooks gives the employee or wage item of that name.
+list_id() {
+  "$kvrtool" company list "$company" "$1" | awk -F'\t' -v name="$2" '$2 == name { print $1 }'
+}
+
+# One line a row of a shown table: the employees' first and last names, the
+# wage types' earn codes and names.
+rows() { sed 's/},{"status"/\n/g'; }
+names() { rows | sed -nE 's/.*"values":\["([^"]*)","([^"]*)".*/  \2 \1/p'; }
+codes() { rows | sed -nE 's/.*"values":\["[^"]*","([^"]*)","[^"]*",[a-z]*,"([^"]*)".*/  \2\t\1/p'; }
+
 rm -rf "$folder"
-mkdir -p "$folder"
-"$kvrtool" company create "$company" --demo --edition CA
 
-echo
-echo "== Open the company file, load the employees and the wage types from QuickBooks"
-"$kvrtool" app "$folder" --status open-company "$company" load-employees load-wage-types show-state
+heading "A new program folder: $folder"
+"$kvrtool" demo "$folder"
+note "The demo QuickBooks company, KVRTime.cfg naming it, and Korvex's export:" \
+     "its employee list (kxEmp.bin) and last week's payroll (qbData.bin)."
+ls -1 "$folder"
 
-echo
-echo "== Next start: the QuickBooks employees the program keeps (qbEmp.bin)"
-"$kvrtool" app "$folder" --status show employees | rows
+heading "Start: the program imports the company's employees, then the wage types"
+app load-wage-types show-state
 
-echo
-echo "== The wage types with the earn codes they stand for (qbEarnCodes.bin)"
-"$kvrtool" app "$folder" --status show wage-types | rows
+heading "Auto Link: Korvex employees joined to QuickBooks by name and hire date"
+note "Still to be joined (Show Only Employees Needing to be Joined):"
+app auto-link show-unlinked on show employees | names
+
+heading "Earn codes: REG to Regular Pay, OT to Overtime Rate, VAC to Vacation Hourly"
+app set-eid "$(list_id wage-items 'Regular Pay')" REG \
+    set-eid "$(list_id wage-items 'Overtime Rate')" OT \
+    set-eid "$(list_id wage-items 'Vacation Hourly')" VAC \
+    show wage-types | codes
+
+heading "Validate Payroll"
+app_showing_report validate
+note "Employees 1014, 1017 and 1023 are in QuickBooks without a hire date or under" \
+     "another spelling; 1024 (Minh Nguyen) started last week and is not in QuickBooks yet;" \
+     "no wage type carries SICK."
+
+heading "Link the three by hand, give SICK to Sick Hourly, validate again"
+app_showing_report \
+    link 1014 "$(list_id employees 'Karen Robinson')" \
+    link 1017 "$(list_id employees 'James T Smith & Jones')" \
+    link 1023 "$(list_id employees 'Łukasz Wiśniewski')" \
+    set-eid "$(list_id wage-items 'Sick Hourly')" SICK \
+    validate
+note "Only Minh Nguyen is left: his hours wait until QuickBooks has him."
+
+heading "Post Payroll to QB: every row that can go is sent, the rest reported"
+app_showing_report post
+
+heading "The activity log (KorvexQB.log)"
+tr -d '\r' < "$folder/KorvexQB.log"
+
+heading "What QuickBooks now holds (kvrtool company list ... time)"
+"$kvrtool" company list "$company" time | cut -f3,5,6,8
+note "$(( $("$kvrtool" company list "$company" time | wc -l) - 1 )) time entries."
+
+heading "The payroll file stays: a pass with errors is not archived"
+ls -1 "$folder"
+note "Minh Nguyen's hours are still to go once QuickBooks has him."
