@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/quiet_screen.h"
 #include "common/ratio_reporter.h"
 #include "matching/employee_lists.h"
 #include "matching/linking.h"
@@ -21,17 +22,6 @@ namespace {
 using namespace kvr;
 
 constexpr int kSizes[] = {1000, 3000, 9999};
-
-class NoScreen final : public IStatusReport, public IMessageBoxes {
-public:
-    void ShowOperation(const std::string&) override {}
-    void ShowProgress(const std::string&) override {}
-    void ShowDetail(const std::string&) override {}
-    void ProcessMessages() override {}
-    void ShowRowProgress(int, int) override {}
-    bool MessageBox(const std::string&, TMessageKind) override { return false; }
-    void ShowException(const std::string&) override {}
-};
 
 // Both employee lists of n employees each, matching by names and hire date;
 // every fifth QuickBooks employee is linked already, and every QuickBooks
@@ -71,7 +61,7 @@ struct Lists {
         cbRefClick(mtQBEmp, filtered);
     }
 
-    NoScreen screen;
+    bench::QuietScreen screen;
     TMemTable mtQBEmp{"mtQBEmp"};
     TMemTable mtKXEmp{"mtKXEmp"};
     long viewChanges = 0;

@@ -12,16 +12,15 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/quiet_screen.h"
 #include "common/ratio_reporter.h"
+#include "common/replayed_quickbooks.h"
+#include "common/sqlite_db.h"
 #include "payroll/posting.h"
 #include "payroll/posting_rows.h"
 #include "payroll/qb_value_text.h"
@@ -32,6 +31,7 @@
 #include "quickbooks/sim/sim_session_manager.h"
 #include "support/ini_file.h"
 #include "tables/schemas.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -41,17 +41,6 @@ constexpr int kPayrollRows = 100000;
 constexpr int kEmployees = 9999;
 constexpr int kPostedRows = 1000;
 const char* const kEarnCodes[] = {"REG", "OT", "SICK", "VAC", "HOL", "BRV"};
-
-class NoScreen final : public IStatusReport, public IMessageBoxes {
-public:
-    void ShowOperation(const std::string&) override {}
-    void ShowProgress(const std::string&) override {}
-    void ShowDetail(const std::string&) override {}
-    void ProcessMessages() override {}
-    void ShowRowProgress(int, int) override {}
-    bool MessageBox(const std::string&, TMessageKind) override { return false; }
-    void ShowException(const std::string&) override {}
-};
 
 // ---- the payroll check
 
@@ -80,7 +69,7 @@ std::string ListID(int n) {
 struct CheckTables {
     TMemTable mtPay{"mtPay"}, mtQBEmp{"mtQBEmp"}, mtQBPay{"mtQBPay"}, mtKXEmp{"mtKXEmp"};
     TDataList invEmps, invCodes;
-    NoScreen screen;
+    bench::QuietScreen screen;
 
     explicit CheckTables(const std::vector<PayRow>& rows) {
         CreateQBEmployeeTable(mtQBEmp);
@@ -118,29 +107,8 @@ struct CheckTables {
     }
 };
 
-struct Db {
-    sqlite3* db = nullptr;
-    Db() { sqlite3_open(":memory:", &db); }
-    ~Db() { sqlite3_close(db); }
-    void Exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            std::fprintf(stderr, "sqlite: %s\n", error);
-            std::abort();
-        }
-    }
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-            std::abort();
-        }
-        return stmt;
-    }
-};
-
 // The same rows, links and earn codes, indexed as the memory tables are.
-void FillSqlite(Db& db, const std::vector<PayRow>& rows) {
+void FillSqlite(bench::SqliteDb& db, const std::vector<PayRow>& rows) {
     db.Exec("CREATE TABLE pay(Id INTEGER, Earn TEXT, Date REAL, Time INTEGER);"
             "CREATE TABLE qbemp(LastName TEXT, FirstName TEXT, ID INTEGER, ListId TEXT);"
             "CREATE INDEX QBEmpIndex3 ON qbemp(ID);"
@@ -204,7 +172,7 @@ void Ours_CheckPayroll100k(benchmark::State& state) {
 }
 
 void SQLite_CheckPayroll100k(benchmark::State& state) {
-    Db db;
+    bench::SqliteDb db;
     FillSqlite(db, ThePayroll());
     sqlite3_stmt* query = db.Prepare(kCheckQuery);
     std::set<std::int32_t> employees;
@@ -228,36 +196,10 @@ BENCHMARK(SQLite_CheckPayroll100k)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // ---- posting a row
 
-// Answers every request with one recorded response; the other calls do nothing.
-class ReplayedQuickBooks final : public IQBSessionManager {
-public:
-    void OpenConnection(const std::string&, const std::string&) override {}
-    void BeginSession(const std::string&, int) override {}
-    std::string GetCurrentCompanyFileName() override { return {}; }
-    std::unique_ptr<IQBResponseSet> DoRequestsFromXMLString(const std::string&) override {
-        return std::make_unique<Answer>(response);
-    }
-    void EndSession() override {}
-    void CloseConnection() override {}
-
-    std::string response;
-
-private:
-    class Answer final : public IQBResponseSet {
-    public:
-        explicit Answer(const std::string& text) : text_(text) {}
-        std::string ToXMLString() override { return text_; }
-
-    private:
-        const std::string& text_;
-    };
-};
-
 // The demo company, configured, and the request and accepted answer of one row.
 class Company {
 public:
     Company() {
-        std::filesystem::create_directories(folder_);
         qbsim::CompanyFile::Create(path_, "Posting", qbsim::Edition::US);
         qbsim::CompanyFile file(path_);
         qbsim::AddDemoLists(file);
@@ -271,16 +213,7 @@ public:
             ->FormatXml(&lines);
         AddQBXMLHeader(lines, true);
         for (const std::string& line : lines) request_ += line + "\r\n";
-        qbsim::SimSessionManager sim;
-        sim.OpenConnection("", "bench");
-        sim.BeginSession(path_, omDontCare);
-        answer_ = sim.DoRequestsFromXMLString(request_)->ToXMLString();
-        sim.EndSession();
-        sim.CloseConnection();
-    }
-    ~Company() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        answer_ = bench::SimulatorAnswerTo(path_, request_);
     }
 
     struct Employee {
@@ -294,10 +227,9 @@ public:
     const std::string& Answer() const { return answer_; }
 
 private:
-    std::filesystem::path folder_ =
-        std::filesystem::temp_directory_path() / ("kvr-posting-" + std::to_string(std::random_device()()));
-    std::string path_ = (folder_ / "posting.qbw").string();
-    TIniFile ini_{(folder_ / "KVRTime.cfg").string()};
+    test::TempDir folder_;
+    std::string path_ = folder_.File("posting.qbw");
+    TIniFile ini_{folder_.File("KVRTime.cfg")};
     std::vector<Employee> employees_;
     std::string wageItem_, request_, answer_;
 };
@@ -339,8 +271,8 @@ struct PostingProgram {
         }
     }
 
-    ReplayedQuickBooks quickBooks;
-    NoScreen screen;
+    bench::ReplayedQuickBooks quickBooks;
+    bench::QuietScreen screen;
     std::vector<std::string> memResults, memParse;
     QBExchange exchange{[this]() -> IQBSessionManager& { return quickBooks; }, &TheCompany().Ini(), true, screen,
                         screen, memResults, memParse};

@@ -7,17 +7,18 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "common/quiet_screen.h"
 #include "common/ratio_reporter.h"
+#include "common/replayed_quickbooks.h"
 #include "quickbooks/exchange/employee_import.h"
 #include "quickbooks/sim/company_file.h"
 #include "quickbooks/sim/sim_session_manager.h"
 #include "support/ini_file.h"
 #include "tables/schemas.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -25,49 +26,11 @@ using namespace kvr;
 
 constexpr int kEmployees = 10000;
 
-// Answers every request with one recorded response; the other calls do nothing.
-class ReplayedQuickBooks final : public IQBSessionManager {
-public:
-    void OpenConnection(const std::string&, const std::string&) override {}
-    void BeginSession(const std::string&, int) override {}
-    std::string GetCurrentCompanyFileName() override { return {}; }
-    std::unique_ptr<IQBResponseSet> DoRequestsFromXMLString(const std::string& text) override {
-        request = text;
-        return std::make_unique<Answer>(response);
-    }
-    void EndSession() override {}
-    void CloseConnection() override {}
-
-    std::string request, response;
-
-private:
-    class Answer final : public IQBResponseSet {
-    public:
-        explicit Answer(const std::string& text) : text_(text) {}
-        std::string ToXMLString() override { return text_; }
-
-    private:
-        const std::string& text_;
-    };
-};
-
-class NoScreen final : public IStatusReport, public IMessageBoxes {
-public:
-    void ShowOperation(const std::string&) override {}
-    void ShowProgress(const std::string&) override {}
-    void ShowDetail(const std::string&) override {}
-    void ProcessMessages() override {}
-    void ShowRowProgress(int, int) override {}
-    bool MessageBox(const std::string&, TMessageKind) override { return false; }
-    void ShowException(const std::string&) override {}
-};
-
 // A company of kEmployees active employees with names, addresses and hire
 // dates, the configuration naming it, and the request the import sends.
 class Setting {
 public:
     Setting() {
-        std::filesystem::create_directories(folder_);
         qbsim::CompanyFile::Create(company_, "Import", qbsim::Edition::US);
         qbsim::CompanyFile file(company_);
         file.BeginTransaction();
@@ -84,19 +47,14 @@ public:
         file.Commit();
         ini_.WriteString("SPECIAL", "QBCompany", company_);
     }
-    ~Setting() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
 
     const std::string& Company() const { return company_; }
     const TIniFile& Ini() const { return ini_; }
 
 private:
-    std::filesystem::path folder_ =
-        std::filesystem::temp_directory_path() / ("kvr-import-" + std::to_string(std::random_device()()));
-    std::string company_ = (folder_ / "import.qbw").string();
-    TIniFile ini_{(folder_ / "KVRTime.cfg").string()};
+    test::TempDir folder_;
+    std::string company_ = folder_.File("import.qbw");
+    TIniFile ini_{folder_.File("KVRTime.cfg")};
 };
 
 Setting& TheSetting() {
@@ -109,16 +67,11 @@ struct Program {
     // Records the request the import sends, and the simulator's answer to it.
     Program() {
         LoadQBEmployees(import);
-        qbsim::SimSessionManager sim;
-        sim.OpenConnection("", "bench");
-        sim.BeginSession(TheSetting().Company(), omDontCare);
-        quickBooks.response = sim.DoRequestsFromXMLString(quickBooks.request)->ToXMLString();
-        sim.EndSession();
-        sim.CloseConnection();
+        quickBooks.response = bench::SimulatorAnswerTo(TheSetting().Company(), quickBooks.request);
     }
 
-    ReplayedQuickBooks quickBooks;
-    NoScreen screen;
+    bench::ReplayedQuickBooks quickBooks;
+    bench::QuietScreen screen;
     std::vector<std::string> memResults, memParse;
     QBExchange exchange{[this]() -> IQBSessionManager& { return quickBooks; }, &TheSetting().Ini(), true, screen,
                         screen, memResults, memParse};

@@ -1,14 +1,13 @@
 // The simulated QuickBooks' own cost: per accepted TimeTrackingAdd and per
 // employee query over 10,000 employees, so that measurements of the program
 // can tell its cost per posted row from the simulator's.
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "quickbooks/sim/company_file.h"
 #include "quickbooks/sim/sim_session_manager.h"
+#include "test_support/temp_dir.h"
 
 namespace {
 
@@ -17,10 +16,6 @@ using namespace kvr;
 class BenchCompany {
 public:
     explicit BenchCompany(int employees) {
-        std::random_device rd;
-        dir_ = std::filesystem::temp_directory_path() / ("kvrbench-" + std::to_string(rd()));
-        std::filesystem::create_directories(dir_);
-        path_ = (dir_ / "bench.qbw").string();
         qbsim::CompanyFile::Create(path_, "Bench", qbsim::Edition::US);
         qbsim::CompanyFile company(path_);
         company.BeginTransaction();
@@ -40,17 +35,14 @@ public:
         wageID_ = company.AddWageItem(wage);
         company.Commit();
     }
-    ~BenchCompany() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
     const std::string& Path() const { return path_; }
     const std::string& EmployeeID() const { return employeeID_; }
     const std::string& WageID() const { return wageID_; }
 
 private:
-    std::filesystem::path dir_;
-    std::string path_, employeeID_, wageID_;
+    test::TempDir folder_;
+    std::string path_ = folder_.File("bench.qbw");
+    std::string employeeID_, wageID_;
 };
 
 std::string Envelope(const std::string& body, const char* onError) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/ratio_reporter.h"
+#include "common/sqlite_db.h"
 #include "tables/memtable.h"
 #include "tables/schemas.h"
 
@@ -176,25 +177,9 @@ const Data& TheData() {
 
 // ---- SQLite side
 
-struct Db {
-    sqlite3* db = nullptr;
-    Db() { sqlite3_open(":memory:", &db); }
-    ~Db() { sqlite3_close(db); }
-    void Exec(const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            std::fprintf(stderr, "sqlite: %s\n", error);
-            std::abort();
-        }
-    }
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-        return stmt;
-    }
-};
+using kvr::bench::SqliteDb;
 
-void SqlitePayroll(Db& db, const std::vector<PayRow>& rows) {
+void SqlitePayroll(SqliteDb& db, const std::vector<PayRow>& rows) {
     db.Exec("CREATE TABLE pay(Id INTEGER, Dept TEXT, Class TEXT, Earn TEXT, Rate REAL, Date REAL, Time INTEGER,"
             " Hours REAL, Amount REAL, Num TEXT, RateInt INTEGER, Comment TEXT);"
             "CREATE UNIQUE INDEX PyIndex1 ON pay(Id, Earn, Date);");
@@ -218,7 +203,7 @@ void SqlitePayroll(Db& db, const std::vector<PayRow>& rows) {
     db.Exec("COMMIT");
 }
 
-void SqliteEmployees(Db& db, const std::vector<EmpRow>& rows) {
+void SqliteEmployees(SqliteDb& db, const std::vector<EmpRow>& rows) {
     db.Exec("CREATE TABLE emp(Id INTEGER, Last TEXT, First TEXT, Hired REAL, ListId TEXT, Dept TEXT);"
             "CREATE INDEX EmpIDX ON emp(Last, First, Hired); CREATE INDEX EmpIDX2 ON emp(Id);"
             "CREATE UNIQUE INDEX ByListId ON emp(ListId);");
@@ -252,7 +237,7 @@ void Ours_LoadPayrollBinary(benchmark::State& state) {
 void SQLite_LoadPayrollBinary(benchmark::State& state) {
     const Data& data = TheData();
     for (auto _ : state) {
-        Db db;
+        SqliteDb db;
         SqlitePayroll(db, data.payroll);
     }
 }
@@ -264,7 +249,7 @@ void Ours_SavePayrollBinary(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(pay.SaveToBytes());
 }
 void SQLite_SavePayrollBinary(benchmark::State& state) {
-    Db db;
+    SqliteDb db;
     SqlitePayroll(db, TheData().payroll);
     sqlite3_stmt* select = db.Prepare("SELECT * FROM pay");
     for (auto _ : state) {
@@ -296,7 +281,7 @@ void Ours_LoadEmployeesCsv(benchmark::State& state) {
 void SQLite_LoadEmployeesCsv(benchmark::State& state) {
     const Data& data = TheData();
     for (auto _ : state) {
-        Db db;
+        SqliteDb db;
         SqliteEmployees(db, data.employees);
     }
 }
@@ -313,7 +298,7 @@ void Ours_RebuildIndexes(benchmark::State& state) {
     }
 }
 void SQLite_RebuildIndexes(benchmark::State& state) {
-    Db db;
+    SqliteDb db;
     SqlitePayroll(db, TheData().payroll);
     for (auto _ : state) {
         db.Exec("DROP INDEX PyIndex1");
@@ -336,7 +321,7 @@ void Ours_GotoKeyString(benchmark::State& state) {
 }
 void SQLite_GotoKeyString(benchmark::State& state) {
     const Data& data = TheData();
-    Db db;
+    SqliteDb db;
     SqliteEmployees(db, data.employees);
     sqlite3_stmt* find = db.Prepare("SELECT rowid FROM emp WHERE ListId = ?");
     std::size_t i = 0;
@@ -363,7 +348,7 @@ void Ours_GotoKeyInteger(benchmark::State& state) {
 }
 void SQLite_GotoKeyInteger(benchmark::State& state) {
     const Data& data = TheData();
-    Db db;
+    SqliteDb db;
     SqliteEmployees(db, data.employees);
     sqlite3_stmt* find = db.Prepare("SELECT rowid FROM emp WHERE Id = ?");
     std::size_t i = 0;
@@ -382,7 +367,7 @@ void Ours_SortOnOneField(benchmark::State& state) {
     for (auto _ : state) emp.SortOn("Last Name");
 }
 void SQLite_SortOnOneField(benchmark::State& state) {
-    Db db;
+    SqliteDb db;
     SqliteEmployees(db, TheData().employees);
     for (auto _ : state) {
         db.Exec("CREATE INDEX SortIdx ON emp(Last)");

@@ -1,5 +1,5 @@
-// A fresh folder under the system's temporary folder for one test, removed
-// with everything in it when the test ends.
+// A fresh folder under the system's temporary folder for one test (or one
+// benchmark's files), removed with everything in it when it ends.
 #pragma once
 
 #include <filesystem>
