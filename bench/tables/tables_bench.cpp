@@ -175,6 +175,16 @@ const Data& TheData() {
     return data;
 }
 
+// The shared files, loaded into a table as the program loads them.
+void LoadPayroll(TMemTable& pay) {
+    pay.DefaultFormat = kvr::TableFormat::Binary;
+    pay.LoadFromBytes(TheData().payrollBinary);
+}
+void LoadEmployees(TMemTable& emp) {
+    emp.DefaultFormat = kvr::TableFormat::Csv;
+    emp.LoadFromBytes(TheData().employeesCsv);
+}
+
 // ---- SQLite side
 
 using kvr::bench::SqliteDb;
@@ -226,11 +236,9 @@ void SqliteEmployees(SqliteDb& db, const std::vector<EmpRow>& rows) {
 // ---- the pairs
 
 void Ours_LoadPayrollBinary(benchmark::State& state) {
-    const Data& data = TheData();
     for (auto _ : state) {
         TMemTable pay("mtPay");
-        pay.DefaultFormat = kvr::TableFormat::Binary;
-        pay.LoadFromBytes(data.payrollBinary);
+        LoadPayroll(pay);
         benchmark::DoNotOptimize(pay.RecordCount());
     }
 }
@@ -244,8 +252,7 @@ void SQLite_LoadPayrollBinary(benchmark::State& state) {
 
 void Ours_SavePayrollBinary(benchmark::State& state) {
     TMemTable pay("mtPay");
-    pay.DefaultFormat = kvr::TableFormat::Binary;
-    pay.LoadFromBytes(TheData().payrollBinary);
+    LoadPayroll(pay);
     for (auto _ : state) benchmark::DoNotOptimize(pay.SaveToBytes());
 }
 void SQLite_SavePayrollBinary(benchmark::State& state) {
@@ -270,11 +277,9 @@ void SQLite_SavePayrollBinary(benchmark::State& state) {
 }
 
 void Ours_LoadEmployeesCsv(benchmark::State& state) {
-    const Data& data = TheData();
     for (auto _ : state) {
         TMemTable emp("mtKXEmp");
-        emp.DefaultFormat = kvr::TableFormat::Csv;
-        emp.LoadFromBytes(data.employeesCsv);
+        LoadEmployees(emp);
         benchmark::DoNotOptimize(emp.RecordCount());
     }
 }
@@ -288,8 +293,7 @@ void SQLite_LoadEmployeesCsv(benchmark::State& state) {
 
 void Ours_RebuildIndexes(benchmark::State& state) {
     TMemTable pay("mtPay");
-    pay.DefaultFormat = kvr::TableFormat::Binary;
-    pay.LoadFromBytes(TheData().payrollBinary);
+    LoadPayroll(pay);
     for (auto _ : state) {
         pay.IndexDefs.Clear();
         pay.UpdateIndexes();
@@ -309,8 +313,7 @@ void SQLite_RebuildIndexes(benchmark::State& state) {
 void Ours_GotoKeyString(benchmark::State& state) {
     const Data& data = TheData();
     TMemTable emp("mtKXEmp");
-    emp.DefaultFormat = kvr::TableFormat::Csv;
-    emp.LoadFromBytes(data.employeesCsv);
+    LoadEmployees(emp);
     emp.SetIndexName("ByListId");
     std::size_t i = 0;
     for (auto _ : state) {
@@ -336,8 +339,7 @@ void SQLite_GotoKeyString(benchmark::State& state) {
 void Ours_GotoKeyInteger(benchmark::State& state) {
     const Data& data = TheData();
     TMemTable emp("mtKXEmp");
-    emp.DefaultFormat = kvr::TableFormat::Csv;
-    emp.LoadFromBytes(data.employeesCsv);
+    LoadEmployees(emp);
     emp.SetIndexName("EmpIDX2");
     std::size_t i = 0;
     for (auto _ : state) {
@@ -362,8 +364,7 @@ void SQLite_GotoKeyInteger(benchmark::State& state) {
 
 void Ours_SortOnOneField(benchmark::State& state) {
     TMemTable emp("mtKXEmp");
-    emp.DefaultFormat = kvr::TableFormat::Csv;
-    emp.LoadFromBytes(TheData().employeesCsv);
+    LoadEmployees(emp);
     for (auto _ : state) emp.SortOn("Last Name");
 }
 void SQLite_SortOnOneField(benchmark::State& state) {
@@ -394,8 +395,7 @@ void PrintMemory() {
     std::size_t after;
     {
         TMemTable pay("mtPay");
-        pay.DefaultFormat = kvr::TableFormat::Binary;
-        pay.LoadFromBytes(file);
+        LoadPayroll(pay);
         after = gLiveBytes;
     }
     const double table = static_cast<double>(after - before);
