@@ -1,9 +1,10 @@
 // The query exchange with QuickBooks.
 #include "quickbooks/exchange/qb_exchange.h"
 
-#include <exception>
 #include <memory>
+#include <optional>
 
+#include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/exchange/qb_envelope.h"
 #include "quickbooks/qb_error.h"
 #include "support/codepage.h"
@@ -43,38 +44,20 @@ std::string RequestText(const std::vector<std::string>& lines) {
 std::string ReadQBCompany(const TIniFile* ini) { return ini ? ini->ReadString("SPECIAL", "QBCompany", "") : ""; }
 
 void ProcessQBRequest(const QBExchange& exchange, int kind, const TxdataNodeAction& readRecord) {
-    const std::string company = ReadQBCompany(exchange.ini);
-    if (company.empty()) {
-        exchange.boxes.ShowError(std::string(kCompanyFileNotSetup));
-        return;
-    }
-    IQBSessionManager& manager = exchange.sessionManager();
+    const std::optional<std::string> company = ConfiguredCompany(exchange);
+    if (!company) return;
     const std::string request = RequestText(exchange.memResults);
-    IStatusReport& status = exchange.status;
-
     // The session manager speaks Unicode; the program's text is 8-bit, and
     // what the code page lacks is lost on the way back.
     std::unique_ptr<IQBResponseSet> response;
-    std::exception_ptr failure;
-    try {
-        status.ShowProgress("Open Connection");
-        manager.OpenConnection("", AnsiToUtf8(kQBAppName));
-        status.ShowProgress("Begin Session");
-        manager.BeginSession(AnsiToUtf8(company), omDontCare);
-        status.ShowProgress("Get Company File Name");
-        manager.GetCurrentCompanyFileName();
-        status.ShowProgress(" Processing ...");
-        response = manager.DoRequestsFromXMLString(AnsiToUtf8(request));
-        if (!response) throw QBError(kQBErrUnexpected);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    status.ShowProgress("End Session");
-    manager.EndSession();
-    status.ShowProgress("Close Connection");
-    manager.CloseConnection();
-    status.ShowProgress("Complete ! !");
-    if (failure) std::rethrow_exception(failure);
+    InQBSession(
+        exchange, *company,
+        [&](IQBSessionManager& manager, const std::string&) {
+            exchange.status.ShowProgress(" Processing ...");
+            response = manager.DoRequestsFromXMLString(AnsiToUtf8(request));
+            if (!response) throw QBError(kQBErrUnexpected);
+        },
+        "Complete ! !");
 
     const auto root = std::make_unique<TxdataNode>();
     root->LoadXml(std::string_view(Utf8ToAnsi(response->ToXMLString())));

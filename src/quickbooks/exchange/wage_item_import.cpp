@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "quickbooks/exchange/qb_error_hints.h"
 #include "quickbooks/exchange/view_callbacks.h"
 #include "support/numtext.h"
 #include "tables/schemas.h"
@@ -28,7 +29,7 @@ void LoadQBPayTypes(const WageItemImport& import) {
         SendListQuery(import.exchange, rkWageItems,
                       [&](TxdataNode* record) { ReadWageItem(mtQBPay, import.fPIDMax, *record); });
     } catch (const std::exception& e) {
-        import.exchange.boxes.ShowError(std::string("LoadQBPayTypes:") + e.what());
+        import.exchange.boxes.ShowError(ErrorBoxText("LoadQBPayTypes:", e));
     }
 }
 

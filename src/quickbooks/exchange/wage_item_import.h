@@ -29,8 +29,8 @@ struct WageItemImport {
 void LoadWageTypes(const WageItemImport& import);
 
 // Sends the wage item query and stores every record with ReadWageItem. Shows
-// any error itself as "LoadQBPayTypes:" and its text; rows stored before
-// stay.
+// any error itself as "LoadQBPayTypes:" and its text, with the hint of a
+// session manager failure on a line of its own; rows stored before stay.
 void LoadQBPayTypes(const WageItemImport& import);
 
 // Refreshes the row whose "ListID" is the record's, or adds one with the

@@ -164,7 +164,10 @@ TEST_F(WageItemImportTest, ErrorsAreShownWithTheCommandsPrefix) {
     const TSessionManagerSlot missing(
         []() -> std::unique_ptr<IQBSessionManager> { throw EQBSessionError(0x80040154, "Class not registered"); });
     exchange_.sessionManager = [&]() -> IQBSessionManager& { return missing.Get(); };
-    screen_.ExpectBox("LoadQBPayTypes:Class not registered", TMessageKind::Error);
+    // The session manager's failure comes with its advice on a line of its own.
+    screen_.ExpectBox("LoadQBPayTypes:Class not registered\n"
+                      "Install QuickBooks Desktop (or the QBFC13 runtime) on this computer.",
+                      TMessageKind::Error);
     LoadQBPayTypes(import_);
     EXPECT_TRUE(screen_.AllBoxesShown());
 }

@@ -1,0 +1,121 @@
+// One session around a piece of work, and single requests within it.
+#include "quickbooks/exchange/qb_conversation.h"
+
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "quickbooks/exchange/qb_envelope.h"
+#include "quickbooks/qb_error.h"
+#include "support/codepage.h"
+#include "support/numtext.h"
+
+namespace kvr {
+
+namespace {
+
+// Every line ends with CR LF, the last one too.
+std::string LinesText(const std::vector<std::string>& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) text.append(line).append("\r\n");
+    return text;
+}
+
+// Eight bytes at a time: every request and answer of a posting pass is tested.
+bool AllAscii(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & kHighBits) return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    }
+    return true;
+}
+
+// ASCII reads the same in both encodings, and requests and answers rarely
+// hold anything else; they then pass unconverted.
+std::string ToSessionText(std::string text) { return AllAscii(text) ? text : AnsiToUtf8(text); }
+std::string FromSessionText(std::string text) { return AllAscii(text) ? text : Utf8ToAnsi(text); }
+
+// The reader leaves character references as they came, and QuickBooks
+// writes an apostrophe in a status message as one.
+std::string WithApostrophes(std::string text) {
+    static constexpr std::string_view kApos = "&apos;";
+    for (std::size_t at = text.find(kApos); at != std::string::npos; at = text.find(kApos, at + 1)) {
+        text.replace(at, kApos.size(), "'");
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> ConfiguredCompany(const QBExchange& exchange) {
+    std::string company = ReadQBCompany(exchange.ini);
+    if (!company.empty()) return company;
+    exchange.boxes.ShowError(std::string(kCompanyFileNotSetup));
+    return std::nullopt;
+}
+
+void InQBSession(const QBExchange& exchange, const std::string& company,
+                 const std::function<void(IQBSessionManager& manager, const std::string& companyFile)>& work,
+                 std::string_view closedText) {
+    IQBSessionManager& manager = exchange.sessionManager();
+    IStatusReport& status = exchange.status;
+    std::exception_ptr failure;
+    try {
+        status.ShowProgress("Open Connection");
+        manager.OpenConnection("", AnsiToUtf8(kQBAppName));
+        status.ShowProgress("Begin Session");
+        manager.BeginSession(AnsiToUtf8(company), omDontCare);
+        status.ShowProgress("Get Company File Name");
+        const std::string companyFile = Utf8ToAnsi(manager.GetCurrentCompanyFileName());
+        work(manager, companyFile);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    status.ShowProgress("End Session");
+    manager.EndSession();
+    status.ShowProgress("Close Connection");
+    manager.CloseConnection();
+    if (!closedText.empty()) status.ShowProgress(std::string(closedText));
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::unique_ptr<TxdataNode> ExchangeRequest(const QBExchange& exchange, IQBSessionManager& manager,
+                                            const TxdataNode& request) {
+    request.FormatXml(&exchange.memResults);
+    AddQBXMLHeader(exchange.memResults, exchange.usEdition);
+    // What the code page lacks is lost on the way back.
+    const std::unique_ptr<IQBResponseSet> response =
+        manager.DoRequestsFromXMLString(ToSessionText(LinesText(exchange.memResults)));
+    if (!response) throw QBError(kQBErrUnexpected);
+    auto answer = std::make_unique<TxdataNode>();
+    answer->LoadXml(std::string_view(FromSessionText(response->ToXMLString())));
+    answer->FormatXml(&exchange.memParse);
+    return answer;
+}
+
+TxdataNode* ResponseElement(const TxdataNode& answer, std::string_view responseName) {
+    const TxdataNode* messages = answer.ChildByName("QBXMLMsgsRs");
+    return messages ? messages->ChildByName(responseName) : nullptr;
+}
+
+QBStatus ResponseStatus(const TxdataNode& answer, std::string_view responseName) {
+    QBStatus status;
+    const TxdataNode* response = ResponseElement(answer, responseName);
+    if (response == nullptr) return status;
+    status.present = TryParseInt32(response->GetAttribute("statusCode"), status.code);
+    status.severity = response->GetAttribute("statusSeverity");
+    status.message = WithApostrophes(response->GetAttribute("statusMessage"));
+    return status;
+}
+
+}  // namespace kvr
