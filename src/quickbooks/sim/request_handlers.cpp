@@ -146,20 +146,34 @@ void WriteRef(ResponseWriter& out, std::string_view name, const std::string& lis
     out.Close();
 }
 
-void WriteTimeEntry(ResponseWriter& out, const TimeEntry& t) {
+// IncludeRetElement: the elements a query asks for; none named means all.
+using ElementChoice = std::vector<std::string>;
+
+bool Included(const ElementChoice& include, std::string_view name) {
+    if (include.empty()) return true;
+    for (const std::string& wanted : include)
+        if (wanted == name) return true;
+    return false;
+}
+
+void WriteTimeEntry(ResponseWriter& out, const TimeEntry& t, const ElementChoice& include = {}) {
+    const auto leaf = [&](std::string_view name, const std::string& value) {
+        if (Included(include, name)) out.Leaf(name, value);
+    };
     out.Open("TimeTrackingRet");
-    out.Leaf("TxnID", t.txnID);
-    out.Leaf("TimeCreated", t.timeCreated);
-    out.Leaf("TimeModified", t.timeModified);
-    out.Leaf("EditSequence", t.editSequence);
-    out.Leaf("TxnNumber", std::to_string(t.txnNumber));
-    out.Leaf("TxnDate", t.txnDate);
-    WriteRef(out, "EntityRef", t.entityListID, t.entityName);
-    out.Leaf("Duration", FormatQBDuration(t.durationSeconds));
-    WriteRef(out, "PayrollItemWageRef", t.payrollItemListID, t.payrollItemName);
-    out.Leaf("Notes", t.notes);
-    out.Leaf("BillableStatus", t.billableStatus);
-    out.Leaf("ExternalGUID", t.externalGUID);
+    leaf("TxnID", t.txnID);
+    leaf("TimeCreated", t.timeCreated);
+    leaf("TimeModified", t.timeModified);
+    leaf("EditSequence", t.editSequence);
+    leaf("TxnNumber", std::to_string(t.txnNumber));
+    leaf("TxnDate", t.txnDate);
+    if (Included(include, "EntityRef")) WriteRef(out, "EntityRef", t.entityListID, t.entityName);
+    leaf("Duration", FormatQBDuration(t.durationSeconds));
+    if (Included(include, "PayrollItemWageRef"))
+        WriteRef(out, "PayrollItemWageRef", t.payrollItemListID, t.payrollItemName);
+    leaf("Notes", t.notes);
+    leaf("BillableStatus", t.billableStatus);
+    leaf("ExternalGUID", t.externalGUID);
     out.Close();
 }
 
@@ -278,8 +292,9 @@ int TimeTrackingQuery(pugi::xml_node request, RequestContext& context, ResponseW
         code = 1;
         message = kNoMatch;
     }
+    const ElementChoice include = Values(request, "IncludeRetElement");
     out.OpenStatus("TimeTrackingQueryRs", requestID, code, message);
-    for (const TimeEntry& t : found) WriteTimeEntry(out, t);
+    for (const TimeEntry& t : found) WriteTimeEntry(out, t, include);
     out.Close();
     return code;
 }

@@ -55,6 +55,7 @@ constexpr ElementRule kTimeTrackingQuery[] = {
     {"MaxReturned", 0, 1, K::PositiveInt, {}, {}, 2},
     {"TxnDateRangeFilter", 0, 1, K::Complex, kDateRange, {}, 2},
     {"EntityFilter", 0, 1, K::Complex, kEntityFilter, {}, 2},
+    {"IncludeRetElement", 0, -1},
 };
 
 constexpr ElementRule kTxnDel[] = {
