@@ -239,12 +239,33 @@ Company& TheCompany() {
     return company;
 }
 
+// The replayed answer for every request but the pass's query for what
+// QuickBooks holds, which finds nothing.
+class PostingQuickBooks final : public IQBSessionManager {
+public:
+    void OpenConnection(const std::string&, const std::string&) override {}
+    void BeginSession(const std::string&, int) override {}
+    std::string GetCurrentCompanyFileName() override { return {}; }
+    std::unique_ptr<IQBResponseSet> DoRequestsFromXMLString(const std::string& text) override {
+        if (text.find("<TimeTrackingQueryRq") == std::string::npos) return replay.DoRequestsFromXMLString(text);
+        return noEntries.DoRequestsFromXMLString(text);
+    }
+    void EndSession() override {}
+    void CloseConnection() override {}
+
+    bench::ReplayedQuickBooks replay, noEntries;
+};
+
 // The posting pass over kPostedRows rows of the demo's active employees, as
-// the main window runs it, with nothing logged and nothing archived.
+// the main window runs it, with nothing logged, journaled or archived.
 struct PostingProgram {
     PostingProgram() {
         const Company& company = TheCompany();
-        quickBooks.response = company.Answer();
+        quickBooks.replay.response = company.Answer();
+        quickBooks.noEntries.response =
+            "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><TimeTrackingQueryRs requestID=\"1\" statusCode=\"1\" "
+            "statusSeverity=\"Info\" statusMessage=\"A query request did not find a matching object in QuickBooks\"/>"
+            "</QBXMLMsgsRs></QBXML>";
         CreateQBEmployeeTable(mtQBEmp);
         int link = 0;
         for (const Company::Employee& e : company.Employees()) {
@@ -271,7 +292,7 @@ struct PostingProgram {
         }
     }
 
-    bench::ReplayedQuickBooks quickBooks;
+    PostingQuickBooks quickBooks;
     bench::QuietScreen screen;
     std::vector<std::string> memResults, memParse;
     QBExchange exchange{[this]() -> IQBSessionManager& { return quickBooks; }, &TheCompany().Ini(), true, screen,
@@ -285,6 +306,7 @@ struct PostingProgram {
                            LocalTimeNow,
                            [this](const std::vector<std::string>& lines) { report = lines; },
                            {},
+                           {},
                            {}};
 };
 
@@ -297,7 +319,7 @@ void ProgramSendRow(benchmark::State& state) {
     const TimeTrackingEntry entry{"2024-05-06", company.Employees().front().listID, DurationText(510),
                                   company.WageItem()};
     for (auto _ : state) {
-        if (SendTimeTracking(program.exchange, program.quickBooks, entry) != PostingCategory::Accepted)
+        if (SendTimeTracking(program.exchange, program.quickBooks, entry).category != PostingCategory::Accepted)
             state.SkipWithError("row refused");
     }
     state.SetItemsProcessed(state.iterations());

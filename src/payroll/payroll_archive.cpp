@@ -16,14 +16,17 @@ std::string ArchiveFileName(const std::string& payrollFile, const DateTimeParts&
     return payrollFile + date;
 }
 
-void ArchivePayroll(const TMemTable& mtPay, const std::string& payrollFile, const DateTimeParts& today) {
-    if (payrollFile.empty() || !FileExists(payrollFile)) return;
+std::optional<std::string> ArchivePayroll(const TMemTable& mtPay, const std::string& payrollFile,
+                                          const DateTimeParts& today) {
+    if (payrollFile.empty() || !FileExists(payrollFile)) return std::nullopt;
+    const std::string archive = ArchiveFileName(payrollFile, today);
     // Binary whatever format the payroll was read in.
-    ReplaceFileAtomically(ArchiveFileName(payrollFile, today), WriteBinaryTable(mtPay));
+    ReplaceFileAtomically(archive, WriteBinaryTable(mtPay));
     // Every row is posted and kept in the archive; a payroll file that will
     // not go away is no reason to report the pass as failed.
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::path(payrollFile), ignored);
+    return archive;
 }
 
 }  // namespace kvr

@@ -2,6 +2,7 @@
 // file, so that the same file cannot be posted a second time by mistake.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "support/datetime.h"
@@ -14,9 +15,10 @@ namespace kvr {
 std::string ArchiveFileName(const std::string& payrollFile, const DateTimeParts& today);
 
 // Saves the payroll table as a binary table file under ArchiveFileName,
-// replacing a file of that name, then deletes the payroll file. Does nothing
-// when payrollFile is empty or names no existing file. A failed save raises
-// its EFileError and deletes nothing.
-void ArchivePayroll(const TMemTable& mtPay, const std::string& payrollFile, const DateTimeParts& today);
+// replacing a file of that name, then deletes the payroll file; returns the
+// archive's name. Does nothing and returns nothing when payrollFile is empty
+// or names no existing file. A failed save raises its EFileError and deletes
+// nothing.
+std::optional<std::string> ArchivePayroll(const TMemTable& mtPay, const std::string& payrollFile, const DateTimeParts& today);
 
 }  // namespace kvr

@@ -2,10 +2,15 @@
 #include "payroll/posting.h"
 
 #include <exception>
+#include <memory>
+#include <optional>
 
+#include "payroll/pass_journal.h"
 #include "payroll/payroll_archive.h"
-#include "payroll/posting_rows.h"
+#include "payroll/posting_pass.h"
+#include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/exchange/qb_envelope.h"
+#include "quickbooks/exchange/qb_error_hints.h"
 #include "quickbooks/exchange/view_callbacks.h"
 #include "support/codepage.h"
 
@@ -20,14 +25,14 @@ void Log(const PayrollPosting& posting, const std::string& message) {
 // The session around the rows: begun on the company file and ended again
 // also when the rows failed, before their error goes on.
 void PostInOneSession(const PayrollPosting& posting, IQBSessionManager& manager, const std::string& company,
-                      PostingTally& tally) {
+                      TPassJournal& journal, PostingTally& tally) {
     IStatusReport& status = posting.exchange.status;
     std::exception_ptr failure;
     try {
         manager.BeginSession(AnsiToUtf8(company), omDontCare);
         manager.GetCurrentCompanyFileName();
         status.ShowProgress(" Sending Payroll ...");
-        PostPayrollRows(posting, manager, tally);
+        PostPayrollInSession(posting, manager, journal, tally);
         status.ShowProgress("End Session");
     } catch (...) {
         failure = std::current_exception();
@@ -37,26 +42,53 @@ void PostInOneSession(const PayrollPosting& posting, IQBSessionManager& manager,
     if (failure) std::rethrow_exception(failure);
 }
 
-// Connects, posts and closes; every error becomes a line of the tally.
-void PostInOneConnection(const PayrollPosting& posting, const std::string& company, PostingTally& tally) {
+void NoteError(PostingTally& tally, const std::exception& error) {
+    if (tally.failure.empty()) tally.failure = error.what();
+    AddErrorLines(tally.errors, error);
+}
+
+JournalPass PassRecord(const PayrollPosting& posting, const std::string& company) {
+    const DateTimeParts now = posting.clock ? posting.clock() : LocalTimeNow();
+    return JournalPass{0, JournalPassKind::Post, JournalTimeText(now), company, posting.fnPayroll,
+                       posting.tables.mtPay.RecordCount()};
+}
+
+// Opens the journal, connects, posts and closes; every error becomes a line
+// of the tally, a journal that cannot be written first of all, since nothing
+// may be sent without it.
+void PostInOneConnection(const PayrollPosting& posting, const std::string& company,
+                         std::unique_ptr<TPassJournal>& journal, PostingTally& tally) {
     const QBExchange& exchange = posting.exchange;
     IQBSessionManager* manager = nullptr;
     try {
+        journal = std::make_unique<TPassJournal>(posting.journalFile, PassRecord(posting, company));
         manager = &exchange.sessionManager();
         manager->OpenConnection("", AnsiToUtf8(kQBAppName));
         CallIfSet(posting.disablePostControls);
-        PostInOneSession(posting, *manager, company, tally);
+        PostInOneSession(posting, *manager, company, *journal, tally);
         exchange.status.ShowDetail("");
         exchange.status.ShowProgress("Completed ! ! !");
     } catch (const std::exception& e) {
-        tally.errors.emplace_back(e.what());
+        NoteError(tally, e);
     }
     exchange.status.ShowRowProgress(0, 0);
     if (manager == nullptr) return;
     try {
         manager->CloseConnection();
     } catch (const std::exception& e) {
-        tally.errors.emplace_back(e.what());
+        NoteError(tally, e);
+    }
+}
+
+// The pass's end reaches the journal before anything is archived; a journal
+// that cannot take it makes the pass one with an error.
+void RecordPassEnd(TPassJournal* journal, PostingTally& tally) {
+    if (journal == nullptr) return;
+    try {
+        journal->Add(JournalEnd{0, tally.accepted, tally.alreadyThere, tally.notSent, tally.failure});
+        journal->Commit();
+    } catch (const std::exception& e) {
+        NoteError(tally, e);
     }
 }
 
@@ -66,11 +98,9 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
     const QBExchange& exchange = posting.exchange;
     IStatusReport& status = exchange.status;
     status.ShowOperation("Post Payroll");
-    const std::string company = ReadQBCompany(exchange.ini);
-    if (company.empty()) {
-        exchange.boxes.ShowError(std::string(kCompanyFileNotSetup));
-        return;
-    }
+    const std::optional<std::string> configured = ConfiguredCompany(exchange);
+    if (!configured) return;
+    const std::string& company = *configured;
     TMemTable& pay = posting.tables.mtPay;
     if (pay.Active()) pay.First();
     if (!pay.Active() || pay.IsEmpty()) {
@@ -90,9 +120,13 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
     status.ShowProgress(" Connecting ...");
 
     PostingTally tally;
-    PostInOneConnection(posting, company, tally);
+    std::unique_ptr<TPassJournal> journal;
+    PostInOneConnection(posting, company, journal, tally);
+    RecordPassEnd(journal.get(), tally);
 
-    Log(posting, "Records processed : " + std::to_string(tally.accepted));
+    // A row QuickBooks held already is processed: it is there.
+    Log(posting, "Records processed : " + std::to_string(tally.accepted + tally.alreadyThere));
+    if (tally.alreadyThere > 0) Log(posting, "Records already in QuickBooks : " + std::to_string(tally.alreadyThere));
     if (!tally.errors.empty()) {
         if (posting.log) {
             for (const std::string& line : tally.errors) posting.log->LogError(line);
@@ -100,7 +134,12 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
         status.ShowDetail("Errors found");
         CallIfSet(posting.showReport, tally.errors);
     } else {
-        ArchivePayroll(pay, posting.fnPayroll, posting.clock ? posting.clock() : LocalTimeNow());
+        const std::optional<std::string> archive =
+            ArchivePayroll(pay, posting.fnPayroll, posting.clock ? posting.clock() : LocalTimeNow());
+        if (archive && journal) {
+            journal->Add(JournalArchive{0, posting.fnPayroll, *archive});
+            journal->Commit();
+        }
     }
     indexes.Restore();
     status.ShowProgress("Complete");

@@ -1,8 +1,10 @@
 // Posting the payroll to QuickBooks: every payroll row becomes one
-// time-tracking transaction, all sent in one connection and one session.
-// Rows that cannot be sent or that QuickBooks refuses are reported, logged
-// and shown at the end; a pass without any error keeps the payroll only as
-// its dated archive copy.
+// time-tracking transaction, all sent in one connection and one session, and
+// no row twice: a row QuickBooks holds already is not sent again, however
+// the pass before it ended. Rows that cannot be sent or that QuickBooks
+// refuses are reported, logged and shown at the end; a pass without any
+// error keeps the payroll only as its dated archive copy. The posting
+// journal records the pass and every row before each step goes on.
 #pragma once
 
 #include "payroll/posting_context.h"
@@ -16,12 +18,15 @@ inline constexpr std::string_view kNoTransactionsToSend = "No Transactions to Se
 // configured, or no payroll rows (a table that is not open has none), it shows
 // the message box and does nothing else. Otherwise it logs the rows to
 // process, opens the connection (then disables the post controls), begins
-// the session and posts every row; the session is ended and the connection
-// closed however the rows went. An error of QuickBooks, of reading a
-// response or of any other step ends the rows there and becomes a line of
-// the error list, closing the connection included, so the accepted rows are
-// always logged and the failures always shown. Errors of the report, of the
-// archive or of setting the indexes back reach the caller.
+// the session and posts every row (posting_pass.h); the session is ended and
+// the connection closed however the rows went. An error of the journal, of
+// QuickBooks, of reading a response or of any other step ends the rows there
+// and becomes a line of the error list (with its line of advice), closing
+// the connection included, so the rows processed are always logged and the
+// failures always shown. "Records processed : " counts the rows accepted and
+// those QuickBooks held already; "Records already in QuickBooks : " follows
+// when there were any. Errors of the report, of the archive or of setting
+// the indexes back reach the caller.
 void PostPayrolltoQB(const PayrollPosting& posting);
 
 // "Post" (btnPostClick): the payroll check, and the pass only when every

@@ -26,13 +26,21 @@ struct PayrollPosting {
     std::function<void(const std::vector<std::string>& lines)> showReport;
     std::function<void()> clearShowOnlyUnjoined;  // "Show Only Employees Needing to be Joined" unticked
     std::function<void()> disablePostControls;    // "Post" and "Post Payroll to QB"
+    // The posting journal (KVRTime.journal beside the configuration file);
+    // empty keeps none.
+    std::string journalFile;
 };
 
-// The pass's state: rows QuickBooks accepted, and one line per row that was
-// not posted and per error that ended the pass, in the order they occurred.
+// The pass's state: rows QuickBooks accepted, rows it held already, rows not
+// posted, and one line per row that was not posted and per error that ended
+// the pass (with the line of advice that follows a QuickBooks error), in the
+// order they occurred.
 struct PostingTally {
     int accepted = 0;
+    int alreadyThere = 0;
+    int notSent = 0;
     std::vector<std::string> errors;
+    std::string failure;  // the text of the error that ended the pass
 };
 
 }  // namespace kvr

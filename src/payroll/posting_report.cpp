@@ -21,13 +21,21 @@ std::string_view CategoryLabel(PostingCategory category) {
         case PostingCategory::EarningCodeError: return "Earning Code Error      ";
         case PostingCategory::EmpNotJoined: return "Emp Not Joined to QB    ";
         case PostingCategory::QBRejected: return "QB Rejected Transaction ";
+        case PostingCategory::PostedEarlierDiffers: return "Posted Earlier, Differs ";
+        case PostingCategory::AlreadyInQuickBooks: return "Already in QuickBooks   ";
+        case PostingCategory::NotFoundOrInactive: return "Not Found/Inactive in QB";
     }
     return {};
 }
 
 std::string PostingReportLine(PostingCategory category, const std::optional<TimeSystemName>& employee,
                               std::int32_t id, std::string_view earn, TDateTime date) {
-    std::string line(CategoryLabel(category));
+    return PostingReportLine(CategoryLabel(category), employee, id, earn, QBDateText(date));
+}
+
+std::string PostingReportLine(std::string_view label, const std::optional<TimeSystemName>& employee,
+                              std::int32_t id, std::string_view earn, std::string_view date) {
+    std::string line(label);
     if (employee) {
         line += PaddedTo(employee->lastName, 20) + " " + PaddedTo(employee->firstName, 15);
     } else {
@@ -35,7 +43,8 @@ std::string PostingReportLine(PostingCategory category, const std::optional<Time
     }
     line += " Earn ";
     line += earn;
-    line += " Date " + QBDateText(date);
+    line += " Date ";
+    line += date;
     return line;
 }
 

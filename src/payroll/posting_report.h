@@ -13,10 +13,13 @@
 namespace kvr {
 
 enum class PostingCategory {
-    Accepted = 0,          // sent, and QuickBooks answered with status 0
-    EarningCodeError = 1,  // the earn code is no wage item's
-    EmpNotJoined = 2,      // the employee is not linked to a QuickBooks employee
-    QBRejected = 3,        // QuickBooks did not accept the transaction
+    Accepted = 0,              // sent, and QuickBooks answered with status 0
+    EarningCodeError = 1,      // the earn code is no wage item's
+    EmpNotJoined = 2,          // the employee is not linked to a QuickBooks employee
+    QBRejected = 3,            // QuickBooks did not accept the transaction
+    PostedEarlierDiffers = 4,  // an entry posted earlier has another duration; not replaced
+    AlreadyInQuickBooks = 5,   // an equal entry is there (reported by the check only)
+    NotFoundOrInactive = 6,    // employee or wage item missing or inactive in QuickBooks (check only)
 };
 
 // The 24-character label a report line starts with; empty for Accepted.
@@ -28,5 +31,8 @@ std::string_view CategoryLabel(PostingCategory category);
 // " Date " and the date as "yyyy-mm-dd". Names are padded, never cut.
 std::string PostingReportLine(PostingCategory category, const std::optional<TimeSystemName>& employee,
                               std::int32_t id, std::string_view earn, TDateTime date);
+// The same with a label of 24 characters of the caller's and the date as text.
+std::string PostingReportLine(std::string_view label, const std::optional<TimeSystemName>& employee,
+                              std::int32_t id, std::string_view earn, std::string_view date);
 
 }  // namespace kvr

@@ -1,50 +1,12 @@
 // The rows of the posting pass.
 #include "payroll/posting_rows.h"
 
-#include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "payroll/qb_value_text.h"
-#include "quickbooks/exchange/qb_envelope.h"
-#include "quickbooks/qb_error.h"
-#include "support/codepage.h"
+#include "xml/xml_node.h"
 
 namespace kvr {
-
-namespace {
-
-// Every line ends with CR LF, the last one too.
-std::string LinesText(const std::vector<std::string>& lines) {
-    std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : lines) text.append(line).append("\r\n");
-    return text;
-}
-
-// Eight bytes at a time: every request and answer of a pass is tested.
-bool AllAscii(std::string_view text) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if (word & kHighBits) return false;
-    }
-    for (; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-    }
-    return true;
-}
-
-// ASCII reads the same in both encodings, and requests and answers rarely
-// hold anything else; they then pass unconverted.
-std::string ToSessionText(std::string text) { return AllAscii(text) ? text : AnsiToUtf8(text); }
-std::string FromSessionText(std::string text) { return AllAscii(text) ? text : Utf8ToAnsi(text); }
-
-}  // namespace
 
 PayrollRow ReadPayrollRow(const TMemTable& mtPay) {
     return PayrollRow{mtPay.FieldByName("Id").AsInteger(), mtPay.FieldByName("Earn").AsString(),
@@ -67,57 +29,89 @@ RowDecision DecidePayrollRow(const PayrollTables& tables, const PayrollRow& row)
     return decision;
 }
 
-PostingCategory SendTimeTracking(const QBExchange& exchange, IQBSessionManager& manager,
-                                 const TimeTrackingEntry& entry) {
-    BuildTimeTrackingAddRequest(entry)->FormatXml(&exchange.memResults);
-    AddQBXMLHeader(exchange.memResults, exchange.usEdition);
-    // The session manager speaks Unicode; what the code page lacks is lost
-    // on the way back.
-    const std::unique_ptr<IQBResponseSet> response =
-        manager.DoRequestsFromXMLString(ToSessionText(LinesText(exchange.memResults)));
-    if (!response) throw QBError(kQBErrUnexpected);
-    const auto answer = std::make_unique<TxdataNode>();
-    answer->LoadXml(std::string_view(FromSessionText(response->ToXMLString())));
-    answer->FormatXml(&exchange.memParse);
-    return ResponseAccepted(exchange.memParse) ? PostingCategory::Accepted : PostingCategory::QBRejected;
+std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables) {
+    TMemTable& pay = tables.mtPay;
+    const TField* time = pay.FindField("Time");
+    std::vector<PlannedRow> plan;
+    plan.reserve(static_cast<std::size_t>(pay.RecordCount()));
+    int number = 0;
+    for (pay.First(); !pay.Eof(); pay.Next()) {
+        PlannedRow planned;
+        planned.number = ++number;
+        planned.row = ReadPayrollRow(pay);
+        planned.decision = DecidePayrollRow(tables, planned.row);
+        if (planned.Sendable()) {
+            // Raises for a payroll without "Time", as sending such a row did.
+            planned.minutes = pay.FieldByName("Time").AsInteger();
+            planned.key = TimeEntryKey{planned.decision.employeeListID, planned.decision.wageItemListID,
+                                       QBDateText(planned.row.date), std::int64_t{planned.minutes} * 60};
+        } else if (time != nullptr) {
+            planned.minutes = time->AsInteger();
+        }
+        plan.push_back(std::move(planned));
+    }
+    return plan;
+}
+
+std::vector<const TimeEntryKey*> SendableKeys(const std::vector<PlannedRow>& plan) {
+    std::vector<const TimeEntryKey*> keys;
+    keys.reserve(plan.size());
+    for (const PlannedRow& planned : plan) keys.push_back(planned.Sendable() ? &planned.key : nullptr);
+    return keys;
+}
+
+TimeTrackingEntry EntryOf(const PlannedRow& planned) {
+    return TimeTrackingEntry{planned.key.txnDate, planned.key.employeeListID, DurationText(planned.minutes),
+                             planned.key.wageItemListID};
+}
+
+SendOutcome SendTimeTracking(const QBExchange& exchange, IQBSessionManager& manager,
+                             const TimeTrackingEntry& entry) {
+    const std::unique_ptr<TxdataNode> answer =
+        ExchangeRequest(exchange, manager, *BuildTimeTrackingAddRequest(entry));
+    SendOutcome outcome;
+    outcome.category = ResponseAccepted(exchange.memParse) ? PostingCategory::Accepted : PostingCategory::QBRejected;
+    outcome.status = ResponseStatus(*answer, "TimeTrackingAddRs");
+    if (const TxdataNode* response = ResponseElement(*answer, "TimeTrackingAddRs")) {
+        outcome.txnID = response->ValueByPath("TimeTrackingRet/TxnID");
+    }
+    return outcome;
 }
 
 bool ResponseAccepted(const std::vector<std::string>& memParse) {
     return memParse.size() > 2 && memParse[2].find("statusCode=\"0\"") != std::string::npos;
 }
 
-void PostPayrollRow(const PayrollPosting& posting, IQBSessionManager& manager, PostingTally& tally) {
-    const PayrollTables& tables = posting.tables;
-    IStatusReport& status = posting.exchange.status;
-    const PayrollRow row = ReadPayrollRow(tables.mtPay);
-    const RowDecision decision = DecidePayrollRow(tables, row);
-    PostingCategory outcome = decision.category;
-    if (outcome == PostingCategory::Accepted) {
-        // Read before the window processes events, which may move the cursor.
-        const TimeTrackingEntry entry{QBDateText(row.date), decision.employeeListID,
-                                      DurationText(tables.mtPay.FieldByName("Time").AsInteger()),
-                                      decision.wageItemListID};
-        status.ShowDetail(decision.employeeName);
-        outcome = SendTimeTracking(posting.exchange, manager, entry);
-    }
-    if (outcome == PostingCategory::Accepted) {
-        ++tally.accepted;
-        return;
-    }
-    status.ShowDetail("Errors found");
-    tally.errors.push_back(
-        PostingReportLine(outcome, FindTimeSystemName(tables.mtKXEmp, row.id), row.id, row.earn, row.date));
+QBStatus DeleteTimeEntry(const QBExchange& exchange, IQBSessionManager& manager, std::string_view txnID) {
+    return ResponseStatus(*ExchangeRequest(exchange, manager, *BuildTimeEntryDelete(txnID)), "TxnDelRs");
 }
 
-void PostPayrollRows(const PayrollPosting& posting, IQBSessionManager& manager, PostingTally& tally) {
-    TMemTable& pay = posting.tables.mtPay;
-    IStatusReport& status = posting.exchange.status;
-    const int rows = pay.RecordCount();
-    int row = 0;
-    for (pay.First(); !pay.Eof(); pay.Next()) {
-        status.ShowRowProgress(++row, rows);
-        PostPayrollRow(posting, manager, tally);
-    }
+JournalRow DeletionRecord(const JournalRow& created, const QBStatus& status) {
+    JournalRow record = created;
+    record.pass = 0;
+    const bool gone = !status.Failed() || status.code == kQBStatusNotFound;
+    record.state = gone ? JournalRowState::Deleted : JournalRowState::NotDeleted;
+    record.statusCode = status.present ? std::to_string(status.code) : std::string();
+    record.message = status.message;
+    return record;
+}
+
+std::string RowReportLine(const PayrollTables& tables, const PlannedRow& planned, PostingCategory category) {
+    const PayrollRow& row = planned.row;
+    return PostingReportLine(category, FindTimeSystemName(tables.mtKXEmp, row.id), row.id, row.earn, row.date);
+}
+
+JournalRow JournalRecordOf(const PlannedRow& planned, JournalRowState state) {
+    JournalRow record;
+    record.state = state;
+    record.row = planned.number;
+    record.id = planned.row.id;
+    record.earn = planned.row.earn;
+    record.date = planned.Sendable() ? planned.key.txnDate : QBDateText(planned.row.date);
+    record.minutes = planned.minutes;
+    record.employeeListID = planned.decision.employeeListID;
+    record.wageItemListID = planned.decision.wageItemListID;
+    return record;
 }
 
 }  // namespace kvr

@@ -1,15 +1,20 @@
-// The row loop of the posting pass and its steps for one payroll row: read
-// it, decide whether it can be sent (its wage item and QuickBooks employee),
-// send it as one time-tracking transaction, and record the outcome.
+// The payroll rows of a posting pass: each row read and decided before
+// anything is sent (its wage item and QuickBooks employee, what it would
+// post), one row sent as one time-tracking transaction, and the texts a row
+// leaves in the report and the journal.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "payroll/duplicate_check.h"
 #include "payroll/posting_context.h"
+#include "payroll/posting_journal.h"
 #include "payroll/posting_report.h"
 #include "payroll/time_tracking_request.h"
+#include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/qb_session.h"
 
 namespace kvr {
@@ -33,22 +38,62 @@ struct RowDecision {
 };
 RowDecision DecidePayrollRow(const PayrollTables& tables, const PayrollRow& row);
 
-// Writes the request into memResults with its header lines, sends it, and
-// shows the response in memParse; Accepted or QBRejected by the status of
-// the response. Errors of QuickBooks and of reading the response reach the
-// caller.
-PostingCategory SendTimeTracking(const QBExchange& exchange, IQBSessionManager& manager,
-                                 const TimeTrackingEntry& entry);
+// A payroll row read and decided for the pass.
+struct PlannedRow {
+    int number = 0;  // 1-based in payroll order
+    PayrollRow row;
+    std::int32_t minutes = 0;  // 0 when the payroll has no "Time" and the row cannot be sent
+    RowDecision decision;
+    TimeEntryKey key;  // what the row posts; set when the decision is Accepted
+
+    bool Sendable() const { return decision.category == PostingCategory::Accepted; }
+};
+
+// Every payroll row from the first to the last, decided with the indexes of
+// the pass in place. "Time" and the date's text are read for the rows that
+// can be sent; their errors (no "Time" field, a date beyond the year 9999)
+// reach the caller before anything is sent.
+std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables);
+
+// The keys of the rows that can be sent, null for the others.
+std::vector<const TimeEntryKey*> SendableKeys(const std::vector<PlannedRow>& plan);
+
+TimeTrackingEntry EntryOf(const PlannedRow& planned);
+
+struct SendOutcome {
+    PostingCategory category = PostingCategory::Accepted;  // Accepted or QBRejected
+    std::string txnID;  // the entry QuickBooks stored, when its answer names one
+    QBStatus status;
+};
+
+// Sends the request (request and response shown in memResults and memParse);
+// Accepted or QBRejected by the status in the response's third line. Errors
+// of QuickBooks and of reading the response reach the caller.
+SendOutcome SendTimeTracking(const QBExchange& exchange, IQBSessionManager& manager,
+                             const TimeTrackingEntry& entry);
 
 // True iff the third line of the shown response holds statusCode="0": with
 // the indented layout, the start tag of the one response element.
 bool ResponseAccepted(const std::vector<std::string>& memParse);
 
-// Posts the current payroll row and adds its outcome to the tally.
-void PostPayrollRow(const PayrollPosting& posting, IQBSessionManager& manager, PostingTally& tally);
+// QuickBooks' status for an object it does not hold.
+inline constexpr int kQBStatusNotFound = 3120;
 
-// Posts every payroll row from the first to the last. The first error raised
-// ends the loop and reaches the caller; rows handled before it are tallied.
-void PostPayrollRows(const PayrollPosting& posting, IQBSessionManager& manager, PostingTally& tally);
+// Deletes one time entry (request and response shown in memResults and
+// memParse) and returns the answer's status. Errors of QuickBooks and of
+// reading the answer reach the caller.
+QBStatus DeleteTimeEntry(const QBExchange& exchange, IQBSessionManager& manager, std::string_view txnID);
+
+// The record of what a deletion left: the values of created, the record of
+// the entry's creation, in state Deleted when the entry is gone (QuickBooks
+// deleted it, or holds no such entry any more), else NotDeleted; with the
+// answer's status. Without pass number.
+JournalRow DeletionRecord(const JournalRow& created, const QBStatus& status);
+
+// The row's line in the report under category's label.
+std::string RowReportLine(const PayrollTables& tables, const PlannedRow& planned, PostingCategory category);
+
+// The row's journal record in state, without pass number.
+JournalRow JournalRecordOf(const PlannedRow& planned, JournalRowState state);
 
 }  // namespace kvr

@@ -10,6 +10,7 @@
 
 #include "payroll/posting.h"
 #include "payroll_fixture.h"
+#include "quickbooks/exchange/qb_error_hints.h"
 #include "quickbooks/exchange/session_manager_slot.h"
 #include "support/file_io.h"
 
@@ -43,7 +44,8 @@ protected:
                               FixedClock,
                               [this](const std::vector<std::string>& lines) { ShowReport(lines); },
                               [this] { screen_.Note("show only unjoined cleared"); },
-                              [this] { screen_.Note("post controls disabled"); }};
+                              [this] { screen_.Note("post controls disabled"); },
+                              journalFile_};
     }
 
     // The messages of the log's lines, without their stamps.
@@ -82,7 +84,22 @@ protected:
         return calls;
     }
 
+    // Answers to time entry additions pass through rewrite; the query's do not.
+    void RewriteAddAnswers(std::function<std::string(std::string)> rewrite) {
+        manager_.rewrite = [rewrite](std::string answer) {
+            return answer.find("TimeTrackingAddRs") == std::string::npos ? answer : rewrite(answer);
+        };
+    }
+
+    // No time entries in QuickBooks, no journal: as before the first pass.
+    void ForgetEveryPass() {
+        qbsim::CompanyFile company(company_);
+        for (const qbsim::TimeEntry& entry : company.TimeEntries()) company.DeleteTimeEntry(entry.txnID);
+        std::filesystem::remove(journalFile_);
+    }
+
     std::string fnPayroll_ = dir_.File("qbData.bin");
+    std::string journalFile_ = dir_.File("KVRTime.journal");
     TLog log_{dir_.File("KorvexQB.log"), FixedClock};
 };
 
@@ -127,7 +144,9 @@ TEST_F(PostingTest, CleanPassPostsEveryRowLogsArchivesAndShowsNoReport) {
                                "detail:Michael Davis", "detail:Robert Williams", "progress:End Session",
                                "progress:Close Connection", "detail:", "progress:Completed ! ! !",
                                "progress:Complete"}));
-    EXPECT_EQ(manager_.calls, Calls({"open", "begin", "name", "request", "request", "request", "end", "close"}));
+    // The query for what QuickBooks holds, then one request per row.
+    EXPECT_EQ(manager_.calls,
+              Calls({"open", "begin", "name", "request", "request", "request", "request", "end", "close"}));
     ExpectIndexesSetBack();
 }
 
@@ -168,8 +187,8 @@ TEST_F(PostingTest, RequestIsTheTimeTrackingAddInItsEnvelopeAndTheResponseIsShow
     EXPECT_EQ(memResults_, request);
     std::string sent;
     for (const std::string& line : request) sent += line + "\r\n";
-    ASSERT_EQ(manager_.requests.size(), 1u);
-    EXPECT_EQ(manager_.requests[0], sent);
+    ASSERT_EQ(manager_.requests.size(), 2u);
+    EXPECT_EQ(manager_.requests[1], sent);
     ASSERT_GE(memParse_.size(), 3u);
     EXPECT_TRUE(memParse_[2].starts_with("    <TimeTrackingAddRs requestID=\"1\" statusCode=\"0\"")) << memParse_[2];
 }
@@ -217,8 +236,8 @@ TEST_F(PostingTest, EveryRowThatIsNotPostedHasOneLineInRowOrder) {
     std::vector<std::string> logged{"Records to process : 7", "Records processed : 1"};
     logged.insert(logged.end(), lines.begin(), lines.end());
     EXPECT_EQ(LogMessages(), logged);
-    // Only the rows that resolved were sent.
-    EXPECT_EQ(manager_.requests.size(), 2u);
+    // Only the rows that resolved were sent, after the query.
+    EXPECT_EQ(manager_.requests.size(), 3u);
     EXPECT_EQ(Stored().size(), 1u);
 }
 
@@ -253,10 +272,11 @@ TEST_F(PostingTest, ReportLinesNameTheEmployeeWheneverTheTimeSystemListIsOpen) {
         AddPayRows({{104, "REG", kMarch5, 60}, {101, "XX", kMarch5, 60}, {102, "OT", kMarch5, 60}});
         reports_.clear();
         manager_.requests.clear();
+        ForgetEveryPass();
         PostPayrolltoQB(Posting());
         EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{c.lines});
         // The pass went on to the row after them.
-        EXPECT_EQ(manager_.requests.size(), 1u);
+        EXPECT_EQ(manager_.requests.size(), 2u);
     }
 }
 
@@ -272,6 +292,7 @@ TEST_F(PostingTest, NameWalkLeavesTheCurrentTimeSystemEmployeeWhereItWas) {
 }
 
 TEST_F(PostingTest, EachFailurePointEndsTheRowsClosesAndReportsItsError) {
+    // Request 1 is the query for what QuickBooks holds; 2 to 4 post the rows.
     const struct {
         const char* name;
         CallFault fault;
@@ -286,22 +307,26 @@ TEST_F(PostingTest, EachFailurePointEndsTheRowsClosesAndReportsItsError) {
          {"open", "close"}, 0, 0, false, false, false},
         {"begin session", {FaultCall::BeginSession, 0, FaultPhase::Before, kQBErrAppNotAuthorised, "Not allowed."},
          {"open", "begin", "end", "close"}, 0, 0, true, true, false},
+        {"query", {FaultCall::Request, 1, FaultPhase::Before, kQBErrUnexpected, "QuickBooks stopped."},
+         {"open", "begin", "name", "request", "end", "close"}, 0, 0, true, true, false},
         {"request before it is carried out",
-         {FaultCall::Request, 2, FaultPhase::Before, kQBErrUnexpected, "QuickBooks stopped."},
-         {"open", "begin", "name", "request", "request", "end", "close"}, 1, 1, true, true, false},
+         {FaultCall::Request, 3, FaultPhase::Before, kQBErrUnexpected, "QuickBooks stopped."},
+         {"open", "begin", "name", "request", "request", "request", "end", "close"}, 1, 1, true, true, false},
         {"request after it is carried out",
-         {FaultCall::Request, 2, FaultPhase::After, kQBErrUnexpected, "The answer was lost."},
-         {"open", "begin", "name", "request", "request", "end", "close"}, 1, 2, true, true, false},
+         {FaultCall::Request, 3, FaultPhase::After, kQBErrUnexpected, "The answer was lost."},
+         {"open", "begin", "name", "request", "request", "request", "end", "close"}, 1, 2, true, true, false},
         {"end session", {FaultCall::EndSession, 0, FaultPhase::Before, kQBErrUnexpected, "Ending failed."},
-         {"open", "begin", "name", "request", "request", "request", "end", "close"}, 3, 3, true, false, false},
+         {"open", "begin", "name", "request", "request", "request", "request", "end", "close"}, 3, 3, true, false,
+         false},
         {"close connection", {FaultCall::CloseConnection, 0, FaultPhase::Before, 0x80004005, "Closing failed."},
-         {"open", "begin", "name", "request", "request", "request", "end", "close"}, 3, 3, true, true, true},
+         {"open", "begin", "name", "request", "request", "request", "request", "end", "close"}, 3, 3, true, true,
+         true},
     };
     AddCleanPayroll();
     mtPay_.SaveToFile(fnPayroll_);
-    std::size_t storedBefore = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ForgetEveryPass();
         std::filesystem::remove(log_.LogFileName());
         screen_.log.clear();
         manager_.calls.clear();
@@ -310,13 +335,14 @@ TEST_F(PostingTest, EachFailurePointEndsTheRowsClosesAndReportsItsError) {
         PostPayrolltoQB(Posting());
 
         EXPECT_EQ(manager_.calls, Calls(c.calls));
-        EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{{c.fault.text}});
-        EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Records to process : 3",
-                                                           "Records processed : " + std::to_string(c.accepted),
-                                                           c.fault.text}));
-        const std::size_t stored = Stored().size();
-        EXPECT_EQ(stored - storedBefore, c.stored);
-        storedBefore = stored;
+        std::vector<std::string> lines{c.fault.text};
+        const std::string_view hint = QBErrorHint(c.fault.hresult, c.fault.text);
+        if (!hint.empty()) lines.emplace_back(hint);
+        EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{lines});
+        std::vector<std::string> logged{"Records to process : 3", "Records processed : " + std::to_string(c.accepted)};
+        logged.insert(logged.end(), lines.begin(), lines.end());
+        EXPECT_EQ(LogMessages(), logged);
+        EXPECT_EQ(Stored().size(), c.stored);
         const auto shown = [&](const std::string& entry) {
             return std::find(screen_.log.begin(), screen_.log.end(), entry) != screen_.log.end();
         };
@@ -335,15 +361,16 @@ TEST_F(PostingTest, SessionManagerThatCouldNotBeCreatedIsReportedLikeAFailedConn
     exchange_.sessionManager = [&]() -> IQBSessionManager& { return missing.Get(); };
     AddCleanPayroll();
     PostPayrolltoQB(Posting());
-    EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{{"Class not registered"}});
-    EXPECT_EQ(LogMessages(),
-              (std::vector<std::string>{"Records to process : 3", "Records processed : 0", "Class not registered"}));
+    const std::string hint = "Install QuickBooks Desktop (or the QBFC13 runtime) on this computer.";
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{{"Class not registered", hint}}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Records to process : 3", "Records processed : 0",
+                                                       "Class not registered", hint}));
     EXPECT_TRUE(manager_.calls.empty());
 }
 
 TEST_F(PostingTest, ResponseWhoseThirdLineLacksStatusZeroIsRejectedThoughStored) {
     AddPayRows({{101, "REG", kMarch5, 60}, {102, "OT", kMarch6, 60}});
-    manager_.rewrite = [](std::string) { return std::string("<QBXML><QBXMLMsgsRs/></QBXML>"); };
+    RewriteAddAnswers([](std::string) { return std::string("<QBXML><QBXMLMsgsRs/></QBXML>"); });
     PostPayrolltoQB(Posting());
     EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
                             {NamedLine("QB Rejected Transaction ", "Williams", "Robert", " Earn REG Date 2018-03-05"),
@@ -353,12 +380,13 @@ TEST_F(PostingTest, ResponseWhoseThirdLineLacksStatusZeroIsRejectedThoughStored)
 
 TEST_F(PostingTest, ResponseThatCannotBeReadEndsTheRowsWithTheReadersError) {
     AddCleanPayroll();
-    memParse_ = {"earlier response"};
-    manager_.rewrite = [](std::string) { return std::string("<QBXML></Other>"); };
+    RewriteAddAnswers([](std::string) { return std::string("<QBXML></Other>"); });
     PostPayrolltoQB(Posting());
-    EXPECT_EQ(memParse_, std::vector<std::string>{"earlier response"});
+    // The view keeps the last answer that could be read: the query's.
+    ASSERT_GE(memParse_.size(), 3u);
+    EXPECT_NE(memParse_[2].find("TimeTrackingQueryRs"), std::string::npos) << memParse_[2];
     EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{{"Close tag expected"}});
-    EXPECT_EQ(manager_.requests.size(), 1u);
+    EXPECT_EQ(manager_.requests.size(), 2u);
     EXPECT_EQ(manager_.calls.back(), "CloseConnection");
 }
 

@@ -1,0 +1,142 @@
+// The rows of a posting pass within its session.
+#include "payroll/posting_pass.h"
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "payroll/duplicate_check.h"
+#include "payroll/posting_rows.h"
+
+namespace kvr {
+
+namespace {
+
+// What a pass works with inside its session.
+struct SessionWork {
+    const PayrollPosting& posting;
+    IQBSessionManager& manager;
+    TPassJournal& journal;
+    PostingTally& tally;
+    const DuplicateFindings& found;
+    bool replace;
+};
+
+// The query found the entries that requests without an answer created: they
+// were carried out, and the journal learns their TxnIDs under the pass and
+// row that sent them.
+void RecordResolvedSends(TPassJournal& journal, const DuplicateFindings& found) {
+    for (const auto& [send, entry] : found.resolved) {
+        JournalRow record = *send;
+        record.state = JournalRowState::Accepted;
+        record.txnID = found.entries[entry].txnID;
+        record.statusCode.clear();
+        record.message.clear();
+        journal.Add(record);
+    }
+    if (!found.resolved.empty()) journal.Commit();
+}
+
+// False when QuickBooks keeps the entry that the row would replace.
+bool DeleteReplacedEntry(const SessionWork& work, const std::string& txnID) {
+    const QBStatus status = DeleteTimeEntry(work.posting.exchange, work.manager, txnID);
+    const JournalRow record = DeletionRecord(*work.found.created.at(txnID), status);
+    work.journal.Add(record);
+    return record.state == JournalRowState::Deleted;
+}
+
+// The request went out and failed; it may have been carried out. The error
+// that ended the pass is the one to see, so a journal that cannot take this
+// record is left as it is.
+void RecordAnswerLost(TPassJournal& journal, const PlannedRow& planned, const std::exception& error) {
+    JournalRow record = JournalRecordOf(planned, JournalRowState::AnswerLost);
+    record.message = error.what();
+    journal.Add(record);
+    try {
+        journal.Commit();
+    } catch (const std::exception&) {
+    }
+}
+
+// A row that can be sent: the category of its report line, or nothing.
+std::optional<PostingCategory> PostSendableRow(const SessionWork& work, const PlannedRow& planned,
+                                               const RowVerdict& verdict) {
+    if (verdict.verdict == DuplicateVerdict::AlreadyThere) {
+        JournalRow record = JournalRecordOf(planned, JournalRowState::AlreadyThere);
+        record.txnID = work.found.entries[verdict.entry].txnID;
+        work.journal.Add(record);
+        ++work.tally.alreadyThere;
+        return std::nullopt;
+    }
+    if (verdict.verdict == DuplicateVerdict::Differs &&
+        (!work.replace || !DeleteReplacedEntry(work, work.found.entries[verdict.entry].txnID))) {
+        work.journal.Add(JournalRecordOf(planned, JournalRowState::Differs));
+        return PostingCategory::PostedEarlierDiffers;
+    }
+
+    work.posting.exchange.status.ShowDetail(planned.decision.employeeName);
+    work.journal.Add(JournalRecordOf(planned, JournalRowState::Sending));
+    work.journal.Commit();
+    SendOutcome sent;
+    try {
+        sent = SendTimeTracking(work.posting.exchange, work.manager, EntryOf(planned));
+    } catch (const std::exception& e) {
+        RecordAnswerLost(work.journal, planned, e);
+        throw;
+    }
+    // An answer that names the entry stored says what QuickBooks holds, even
+    // where its layout keeps the pass from counting it as accepted.
+    JournalRow record =
+        JournalRecordOf(planned, sent.txnID.empty() ? JournalRowState::Refused : JournalRowState::Accepted);
+    record.txnID = sent.txnID;
+    if (sent.status.present) record.statusCode = std::to_string(sent.status.code);
+    record.message = sent.status.message;
+    work.journal.Add(record);
+    if (sent.category != PostingCategory::Accepted) return sent.category;
+    ++work.tally.accepted;
+    return std::nullopt;
+}
+
+JournalRowState LocalFailureState(PostingCategory category) {
+    return category == PostingCategory::EarningCodeError ? JournalRowState::EarningCodeError
+                                                         : JournalRowState::NotJoined;
+}
+
+void PostPlannedRows(const SessionWork& work, const std::vector<PlannedRow>& plan) {
+    IStatusReport& status = work.posting.exchange.status;
+    const int rows = static_cast<int>(plan.size());
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        status.ShowRowProgress(static_cast<int>(i) + 1, rows);
+        const PlannedRow& planned = plan[i];
+        std::optional<PostingCategory> failed = planned.decision.category;
+        if (planned.Sendable()) {
+            failed = PostSendableRow(work, planned, work.found.verdicts[i]);
+        } else {
+            work.journal.Add(JournalRecordOf(planned, LocalFailureState(planned.decision.category)));
+        }
+        if (!failed) continue;
+        ++work.tally.notSent;
+        status.ShowDetail("Errors found");
+        work.tally.errors.push_back(RowReportLine(work.posting.tables, planned, *failed));
+    }
+    work.journal.Commit();
+}
+
+}  // namespace
+
+std::string DiffersQuestion(int count) {
+    return std::to_string(count) + " rows differ from time entries posted earlier. Replace those entries in QuickBooks?";
+}
+
+void PostPayrollInSession(const PayrollPosting& posting, IQBSessionManager& manager, TPassJournal& journal,
+                          PostingTally& tally) {
+    const std::vector<PlannedRow> plan = PlanPayrollRows(posting.tables);
+    const DuplicateFindings found =
+        FindDuplicates(posting.exchange, manager, SendableKeys(plan), journal.History());
+    RecordResolvedSends(journal, found);
+    const int differing = found.Count(DuplicateVerdict::Differs);
+    const bool replace = differing > 0 && posting.exchange.boxes.Confirm(DiffersQuestion(differing));
+    PostPlannedRows(SessionWork{posting, manager, journal, tally, found, replace}, plan);
+}
+
+}  // namespace kvr
