@@ -33,10 +33,13 @@ enum class TControl {
     ReloadQBEmployees1,
     LoadEmployeeFile1,
     SaveEmployeeFile1,
+    TestConnection1,  // "Quick Books", after "Save QB Employee File"
     OpenEmployeefile1,
     Synchronize1,
     ValidatePayroll1,
+    CheckPayrollWithQB1,  // "Transfer", between "Validate Payroll" and "Post Payroll to QB"
     PostPayrolltoQB1,
+    UndoLastPosting1,  // "Transfer", last
     ToolButton1,  // "Link"
     ToolButton2,  // "Auto Link"
     ToolButton4,  // "Unlink"
@@ -45,15 +48,18 @@ enum class TControl {
 };
 
 inline constexpr std::array kAllControls = {
-    TControl::OpenPayroll1,      TControl::mnuOpen,           TControl::Exit1,
-    TControl::LoadEmployeeList1, TControl::LoadWageTypes1,    TControl::ReloadQBEmployees1,
-    TControl::LoadEmployeeFile1, TControl::SaveEmployeeFile1, TControl::OpenEmployeefile1,
-    TControl::Synchronize1,      TControl::ValidatePayroll1,  TControl::PostPayrolltoQB1,
-    TControl::ToolButton1,       TControl::ToolButton2,       TControl::ToolButton4,
-    TControl::btnValidate,       TControl::btnPost,
+    TControl::OpenPayroll1,        TControl::mnuOpen,           TControl::Exit1,
+    TControl::LoadEmployeeList1,   TControl::LoadWageTypes1,    TControl::ReloadQBEmployees1,
+    TControl::LoadEmployeeFile1,   TControl::SaveEmployeeFile1, TControl::TestConnection1,
+    TControl::OpenEmployeefile1,   TControl::Synchronize1,      TControl::ValidatePayroll1,
+    TControl::CheckPayrollWithQB1, TControl::PostPayrolltoQB1,  TControl::UndoLastPosting1,
+    TControl::ToolButton1,         TControl::ToolButton2,       TControl::ToolButton4,
+    TControl::btnValidate,         TControl::btnPost,
 };
 
 // The controls the program ever disables, in the order listings show them.
+// The connection test, the check with QuickBooks and the undo are always
+// there to run: each tells the operator itself when it has nothing to work on.
 inline constexpr std::array kSwitchedControls = {
     TControl::Synchronize1, TControl::ValidatePayroll1, TControl::PostPayrolltoQB1, TControl::ToolButton1,
     TControl::ToolButton2,  TControl::ToolButton4,      TControl::btnValidate,      TControl::btnPost,
@@ -69,10 +75,13 @@ constexpr std::string_view ControlCaption(TControl control) {
         case TControl::ReloadQBEmployees1: return "Reload QB Employees";
         case TControl::LoadEmployeeFile1: return "Load different QB Employee File";
         case TControl::SaveEmployeeFile1: return "Save QB Employee File";
+        case TControl::TestConnection1: return "Test QuickBooks Connection";
         case TControl::OpenEmployeefile1: return "Open Employee file";
         case TControl::Synchronize1: return "Synchronize";
         case TControl::ValidatePayroll1: return "Validate Payroll";
+        case TControl::CheckPayrollWithQB1: return "Check Payroll with QuickBooks";
         case TControl::PostPayrolltoQB1: return "Post Payroll to QB";
+        case TControl::UndoLastPosting1: return "Undo Last Posting";
         case TControl::ToolButton1: return "Link";
         case TControl::ToolButton2: return "Auto Link";
         case TControl::ToolButton4: return "Unlink";

@@ -6,6 +6,11 @@
 #include <utility>
 
 #include "payroll/payroll_grid.h"
+#include "payroll/payroll_qb_check.h"
+#include "payroll/posting_journal_format.h"
+#include "payroll/undo_posting.h"
+#include "quickbooks/exchange/connection_test.h"
+#include "quickbooks/exchange/qb_error_hints.h"
 #include "support/errors.h"
 #include "support/file_io.h"
 #include "tables/load_memory_table.h"
@@ -66,7 +71,7 @@ void TfrmQBExp::RunCommand(const std::function<void()>& body) {
         inEventLoop_ = savedInEventLoop;
         if (!outermost) throw;
         view_.SetBusyPointer(false);
-        view_.ShowException(e.what());
+        view_.ShowException(ErrorBoxText(e));
         return;
     }
     --commandDepth_;
@@ -166,7 +171,7 @@ void TfrmQBExp::FormCreate() {
             body();
         } catch (const std::exception& e) {
             view_.SetBusyPointer(false);
-            view_.ShowException(e.what());
+            view_.ShowException(ErrorBoxText(e));
         }
     };
     step([this] {
@@ -463,8 +468,11 @@ PayrollPosting TfrmQBExp::Posting(const QBExchange& exchange) {
                           [this] {
                               view_.SetEnabled(TControl::btnPost, false);
                               view_.SetEnabled(TControl::PostPayrolltoQB1, false);
-                          }};
+                          },
+                          JournalFile()};
 }
+
+std::string TfrmQBExp::JournalFile() const { return InExeFolder(kJournalFileName); }
 
 bool TfrmQBExp::CheckPayroll() { return kvr::CheckPayroll(Check()); }
 
@@ -486,7 +494,28 @@ void TfrmQBExp::btnPostClick() {
     });
 }
 
+void TfrmQBExp::CheckPayrollWithQB1Click() {
+    RunCommand([this] {
+        const QBExchange exchange = Exchange();
+        CheckPayrollWithQB(PayrollQBCheck{exchange, PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo},
+                                          JournalFile(),
+                                          [this](const std::vector<std::string>& lines) { ShowReport(lines); }});
+    });
+}
+
+void TfrmQBExp::UndoLastPosting1Click() {
+    RunCommand([this] {
+        const QBExchange exchange = Exchange();
+        UndoLastPosting(PostingUndo{exchange, JournalFile(), mtKXEmp, clock_,
+                                    [this](const std::vector<std::string>& lines) { ShowReport(lines); }});
+    });
+}
+
 // ---- the QuickBooks exchange and the imports
+
+void TfrmQBExp::TestConnection1Click() {
+    RunCommand([this] { TestQBConnection(Exchange()); });
+}
 
 QBExchange TfrmQBExp::Exchange() {
     return QBExchange{[this]() -> IQBSessionManager& {

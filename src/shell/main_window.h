@@ -93,6 +93,9 @@ public:
     void ValidatePayroll1Click();  // also the "Validate" button
     void PostPayrolltoQB1Click();
     void btnPostClick();
+    void CheckPayrollWithQB1Click();
+    void UndoLastPosting1Click();
+    void TestConnection1Click();
     bool CommandRunning() const { return commandDepth_ > 0; }
 
     // ---- what the grids ask: title clicks sort the two employee grids; the
@@ -169,6 +172,8 @@ private:
     EmployeeLinking Linking();
     PayrollCheck Check();
     PayrollPosting Posting(const QBExchange& exchange);
+    // The posting journal, beside the configuration file.
+    std::string JournalFile() const;
     void ShowLoadMessage(const std::string& text);
     void ClearShowUnlinkedOnly();
     void HookTables();

@@ -1,0 +1,57 @@
+// "Undo Last Posting": takes the last batch back out of QuickBooks. Every
+// entry that the last posting pass on the current company file created (and
+// that is still there as far as the journal knows) is deleted, one request
+// each, in one session, each deletion journaled; the payroll file that pass
+// archived is put back under its name, so that the operator can mend it and
+// post again.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quickbooks/exchange/qb_exchange.h"
+#include "support/activity_log.h"
+#include "tables/memtable.h"
+
+namespace kvr {
+
+inline constexpr std::string_view kNothingToUndo = "Nothing to undo";
+
+// The labels of the report lines of entries not deleted and of entries that
+// QuickBooks no longer held.
+inline constexpr std::string_view kNotDeletedLabel = "Not Deleted from QB     ";
+inline constexpr std::string_view kAlreadyDeletedLabel = "Already Deleted in QB   ";
+
+// What the undo works on, all owned by the main window.
+struct PostingUndo {
+    const QBExchange& exchange;
+    std::string journalFile;
+    // The time-system employees, for the names in the report.
+    TMemTable& mtKXEmp;
+    TLog::Clock clock = LocalTimeNow;
+    std::function<void(const std::vector<std::string>& lines)> showReport;
+};
+
+// "Delete the N time entries posted on DATE from QuickBooks?", the date of
+// the pass as "yyyy-mm-dd hh:nn".
+std::string UndoQuestion(std::size_t count, std::string_view passStarted);
+
+// UndoLastPosting1Click. With no company file configured it shows
+// kCompanyFileNotSetup; with no batch to take back, the information box
+// kNothingToUndo; when the operator answers No to UndoQuestion, nothing
+// more. Otherwise every entry of the batch gets a TxnDelRq. An entry
+// QuickBooks refuses to delete gets a report line (kNotDeletedLabel, the
+// row as the posting report names it, ": " and QuickBooks' message); one it
+// no longer holds counts as deleted and is reported the same way under
+// kAlreadyDeletedLabel. An error of the session ends the deletions and is
+// reported with its advice. When no entry of the batch is left and the pass
+// archived its payroll file whose name is free now, the archive gets that
+// name back. The report is shown when it has lines; otherwise an
+// information box tells how many entries were deleted. Errors of reading
+// the journal or of writing its first record reach the caller before
+// anything is deleted.
+void UndoLastPosting(const PostingUndo& undo);
+
+}  // namespace kvr
