@@ -25,6 +25,9 @@ constexpr const char* ControlName(TControl control) {
         case TControl::ToolButton4: return "ToolButton4";
         case TControl::btnValidate: return "btnValidate";
         case TControl::btnPost: return "btnPost";
+        case TControl::TestConnection1: return "TestConnection1";
+        case TControl::CheckPayrollWithQB1: return "CheckPayrollWithQB1";
+        case TControl::UndoLastPosting1: return "UndoLastPosting1";
     }
     return "";
 }

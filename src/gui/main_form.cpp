@@ -98,6 +98,9 @@ void TMainForm::RunControl(TControl control) {
         case TControl::ToolButton2: return Run([&] { frm.ToolButton2Click(); });
         case TControl::ToolButton4: return Run([&] { frm.ToolButton4Click(); });
         case TControl::btnPost: return Run([&] { frm.btnPostClick(); });
+        case TControl::TestConnection1: return Run([&] { frm.TestConnection1Click(); });
+        case TControl::CheckPayrollWithQB1: return Run([&] { frm.CheckPayrollWithQB1Click(); });
+        case TControl::UndoLastPosting1: return Run([&] { frm.UndoLastPosting1Click(); });
     }
 }
 

@@ -60,9 +60,11 @@ void TMainForm::BuildMenus() {
          {TControl::OpenPayroll1, std::nullopt, TControl::mnuOpen, std::nullopt, TControl::Exit1}},
         {"QuickBooks1", "Quick Books",
          {TControl::LoadEmployeeList1, TControl::LoadWageTypes1, std::nullopt, TControl::ReloadQBEmployees1,
-          std::nullopt, TControl::LoadEmployeeFile1, TControl::SaveEmployeeFile1}},
+          std::nullopt, TControl::LoadEmployeeFile1, TControl::SaveEmployeeFile1, TControl::TestConnection1}},
         {"ZQT1", "ZQT", {TControl::OpenEmployeefile1, std::nullopt, TControl::Synchronize1}},
-        {"Transfer1", "Transfer", {TControl::ValidatePayroll1, TControl::PostPayrolltoQB1}},
+        {"Transfer1", "Transfer",
+         {TControl::ValidatePayroll1, TControl::CheckPayrollWithQB1, TControl::PostPayrolltoQB1,
+          TControl::UndoLastPosting1}},
     };
     for (const Menu& m : menus) {
         QMenu* menu = menuBar()->addMenu(m.caption);

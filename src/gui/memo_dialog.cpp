@@ -53,6 +53,12 @@ TfmDlgMemo::TfmDlgMemo(QWidget* parent) : QDialog(parent) {
 
 void TfmDlgMemo::Execute() { exec(); }
 
+void TfmDlgMemo::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Enter closes the report at once; a click puts the caret into the text.
+    OKBtn->setFocus();
+}
+
 std::string TfmDlgMemo::Text() const {
     std::string text;
     for (QTextBlock block = RichEdit1->document()->begin(); block.isValid(); block = block.next()) {

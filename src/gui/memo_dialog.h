@@ -29,6 +29,9 @@ public:
 
     QPlainTextEdit* RichEdit1;
     QPushButton* OKBtn;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace kvr::gui

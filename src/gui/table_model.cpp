@@ -41,16 +41,22 @@ void TTableModel::TableChanged(const TableChange& change) {
     switch (change.kind) {
         case Kind::RowInserted:
             if (change.row >= 0 && change.row <= rows_) {
+                pendingRow_ = change.row;
+                pendingShift_ = 1;
                 beginInsertRows(QModelIndex(), change.row, change.row);
                 ++rows_;
+                pendingShift_ = 0;
                 endInsertRows();
                 return;
             }
             break;
         case Kind::RowRemoved:
             if (change.row >= 0 && change.row < rows_) {
+                pendingRow_ = change.row;
+                pendingShift_ = -1;
                 beginRemoveRows(QModelIndex(), change.row, change.row);
                 --rows_;
+                pendingShift_ = 0;
                 endRemoveRows();
                 return;
             }
@@ -85,6 +91,12 @@ bool TTableModel::HasCell(const QModelIndex& index) const {
     return index.isValid() && !index.parent().isValid() && index.row() < rows_ && index.column() < columnCount();
 }
 
+int TTableModel::TableRow(int viewRow) const {
+    if (pendingShift_ == 0 || viewRow < pendingRow_) return viewRow;
+    if (pendingShift_ < 0 && viewRow == pendingRow_) return -1;
+    return viewRow + pendingShift_;
+}
+
 int TTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int TTableModel::columnCount(const QModelIndex& parent) const {
@@ -96,9 +108,11 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole) return QVariant();
     const TField* field = ColumnField(index.column());
     if (!field) return QVariant();
+    const int row = TableRow(index.row());
+    if (row < 0) return QVariant();
     QVariant value;
     try {
-        table_.ReadVisibleRow(index.row(), [&] {
+        table_.ReadVisibleRow(row, [&] {
             if (role == Qt::BackgroundRole) {
                 if (hooks_.yellow && hooks_.yellow(*field)) value = kYellow;
             } else {

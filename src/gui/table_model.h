@@ -46,6 +46,11 @@ private:
     void TableChanged(const TableChange& change);
     void Reset();
     bool HasCell(const QModelIndex& index) const;
+    // The table's visible row shown at a view row, or -1. The table tells a
+    // row inserted or removed after the fact; until the views have been told
+    // too, they still see the rows as they were, so the rows past the change
+    // are read from where they went.
+    int TableRow(int viewRow) const;
 
     TMemTable& table_;
     bool editable_;
@@ -54,6 +59,10 @@ private:
     // What the views were last told: the columns' fields and the row count.
     std::vector<TFieldRef> columns_;
     int rows_ = 0;
+    // While the views are being told of one: the row inserted (+1) or
+    // removed (-1) at pendingRow_.
+    int pendingRow_ = -1;
+    int pendingShift_ = 0;
 };
 
 }  // namespace kvr::gui
