@@ -28,7 +28,13 @@ TDBGrid::TDBGrid(TMemTable& table, bool editable, Selection selection, TGridHook
     horizontalHeader()->setHighlightSections(false);
 
     connect(model_, &TTableModel::currentRowMoved, this, &TDBGrid::FollowTable);
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { FollowTable(model_->Table().RecNo()); });
+    // Columns as wide as what their first rows hold, so names and ListIDs
+    // show whole; the operator may still drag them.
+    horizontalHeader()->setResizeContentsPrecision(50);
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        resizeColumnsToContents();
+        FollowTable(model_->Table().RecNo());
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { CurrentChanged(current); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::TitleClicked);
