@@ -1,0 +1,328 @@
+// Safe posting against the company simulator: no payroll row reaches
+// QuickBooks twice, however the pass before ended; a corrected export
+// replaces what was posted only when the operator says so; an undo takes the
+// last batch back; and the check with QuickBooks writes nothing anywhere.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "payroll/duplicate_check.h"
+#include "payroll/payroll_qb_check.h"
+#include "payroll/posting_history.h"
+#include "payroll/posting_pass.h"
+#include "payroll/undo_posting.h"
+#include "posting_fixture.h"
+#include "support/file_io.h"
+
+namespace kvr::test {
+namespace {
+
+const TDateTime kMarch7 = EncodeDate(2018, 3, 7);
+const TDateTime kMarch8 = EncodeDate(2018, 3, 8);
+
+// An entry as the test compares it: employee, wage item, date and seconds.
+using EntryKey = std::tuple<std::string, std::string, std::string, std::int64_t>;
+
+class SafePostingTest : public PostingFixture {
+protected:
+    // What QuickBooks holds, each entry by its values; a multiset.
+    std::multiset<EntryKey> StoredKeys() {
+        std::multiset<EntryKey> keys;
+        for (const qbsim::TimeEntry& e : Stored())
+            keys.emplace(e.entityListID, e.payrollItemListID, e.txnDate, e.durationSeconds);
+        return keys;
+    }
+
+    EntryKey Key(const std::string& employee, const std::string& wageItem, const std::string& date, int minutes) {
+        return {EmployeeListID(company_, employee), WageItemListID(company_, wageItem), date, minutes * 60};
+    }
+
+    // The TimeTrackingAdd and TxnDel requests sent since the last call.
+    int Sent(const std::string& request) {
+        const auto count = std::count_if(manager_.requests.begin(), manager_.requests.end(),
+                                         [&](const std::string& text) { return text.find("<" + request) != std::string::npos; });
+        return static_cast<int>(count);
+    }
+
+    std::string AddHandEntry(const std::string& employee, const std::string& wageItem, const std::string& date,
+                             int minutes) {
+        qbsim::TimeEntry entry;
+        entry.txnDate = date;
+        entry.entityListID = EmployeeListID(company_, employee);
+        entry.payrollItemListID = WageItemListID(company_, wageItem);
+        entry.durationSeconds = minutes * 60;
+        entry.billableStatus = "NotBillable";
+        return qbsim::CompanyFile(company_).AddTimeEntry(entry).txnID;
+    }
+
+    void NewPayroll(const std::vector<PayRow>& rows, const std::string& file = "qbData.bin") {
+        CreatePayrollTable(mtPay_, 0);
+        AddPayRows(rows);
+        fnPayroll_ = dir_.File(file);
+        mtPay_.SaveToFile(fnPayroll_);
+    }
+
+    void Post() {
+        manager_.requests.clear();
+        reports_.clear();
+        PostPayrolltoQB(Posting());
+    }
+
+    PostingUndo Undo() {
+        return PostingUndo{exchange_, journalFile_, mtKXEmp_, FixedClock,
+                           [this](const std::vector<std::string>& lines) { ShowReport(lines); }};
+    }
+
+    PostingJournal Journal() const { return ReadPostingJournal(journalFile_); }
+};
+
+TEST_F(SafePostingTest, PassWithErrorsMendedAndRunAgainAddsOnlyTheMissingRows) {
+    NewPayroll({{101, "REG", kMarch5, 510}, {104, "REG", kMarch5, 480}, {102, "OT", kMarch6, 480}});
+    // QuickBooks refuses Michael Davis's entry (a record in use), and Linda Brown is not linked yet.
+    sim_.SetFaultPlan({{}, {{2, 3170, ""}}});
+    Post();
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].size(), 2u);
+    EXPECT_EQ(StoredKeys(), (std::multiset<EntryKey>{Key("Robert Williams", "Regular Pay", "2018-03-05", 510)}));
+
+    // The operator links Linda Brown; QuickBooks is free again.
+    ASSERT_TRUE(GotoListID(mtQBEmp_, EmployeeListID(company_, "Linda M Brown")));
+    mtQBEmp_.Edit();
+    mtQBEmp_.FieldByName("ID").SetAsInteger(104);
+    mtQBEmp_.Post();
+    sim_.SetFaultPlan({});
+    std::filesystem::remove(log_.LogFileName());
+    Post();
+
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(Sent("TimeTrackingQueryRq"), 1);
+    EXPECT_EQ(Sent("TimeTrackingAddRq"), 2);
+    EXPECT_EQ(StoredKeys(), (std::multiset<EntryKey>{Key("Robert Williams", "Regular Pay", "2018-03-05", 510),
+                                                     Key("Linda M Brown", "Regular Pay", "2018-03-05", 480),
+                                                     Key("Michael Davis", "Overtime Rate", "2018-03-06", 480)}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Records to process : 3", "Records processed : 3",
+                                                       "Records already in QuickBooks : 1"}));
+    // Every row is in QuickBooks: the pass was clean.
+    EXPECT_FALSE(FileExists(fnPayroll_));
+    EXPECT_TRUE(FileExists(fnPayroll_ + "20261212"));
+}
+
+TEST_F(SafePostingTest, EqualRowsEachNeedAnEntryOfTheirOwn) {
+    // Two equal rows, one equal entry entered by hand: one row is there, the other is sent.
+    AddHandEntry("Robert Williams", "Regular Pay", "2018-03-05", 60);
+    NewPayroll({{101, "REG", kMarch5, 60}, {101, "REG", kMarch5, 60}});
+    Post();
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(Sent("TimeTrackingAddRq"), 1);
+    EXPECT_EQ(StoredKeys().count(Key("Robert Williams", "Regular Pay", "2018-03-05", 60)), 2u);
+}
+
+TEST_F(SafePostingTest, LostAnswerFollowedByASecondPassAddsNothingTwice) {
+    AddCleanPayroll();
+    mtPay_.SaveToFile(fnPayroll_);
+    // Request 3 posts the second row: QuickBooks stores it, and its answer is lost.
+    sim_.SetFaultPlan({{{FaultCall::Request, 3, FaultPhase::After, kQBErrUnexpected, "The answer was lost."}}, {}});
+    Post();
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{{"The answer was lost."}}));
+    EXPECT_EQ(Stored().size(), 2u);
+
+    sim_.SetFaultPlan({});
+    Post();
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(Sent("TimeTrackingAddRq"), 1);
+    EXPECT_EQ(StoredKeys(), (std::multiset<EntryKey>{Key("Robert Williams", "Regular Pay", "2018-03-05", 510),
+                                                     Key("Michael Davis", "Overtime Rate", "2018-03-06", 480),
+                                                     Key("Robert Williams", "Sick Hourly", "2018-03-07", 45)}));
+    // The query told the journal which entry the lost answer would have named.
+    const PostingJournal journal = Journal();
+    const CreatedEntries created = CreatedEntriesOf(journal);
+    EXPECT_EQ(created.size(), 3u);
+    for (const qbsim::TimeEntry& entry : Stored()) EXPECT_TRUE(created.contains(entry.txnID)) << entry.txnID;
+    EXPECT_TRUE(UnresolvedSends(journal).empty());
+}
+
+TEST_F(SafePostingTest, CorrectedExportAsksReplacesOnYesAndReportsOnNo) {
+    AddCleanPayroll();
+    Post();
+    ASSERT_TRUE(reports_.empty());
+    // Someone entered an hour for Michael Davis on the 8th by hand.
+    AddHandEntry("Michael Davis", "Regular Pay", "2018-03-08", 60);
+
+    // The corrected export: Michael Davis worked 7:30 on the 6th, not 8:00,
+    // and an hour and a half on the 8th.
+    NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 450}, {101, "SICK", kMarch7, 45},
+                {102, "REG", kMarch8, 90}});
+    const std::string question = DiffersQuestion(1);
+    EXPECT_EQ(question, "1 rows differ from time entries posted earlier. Replace those entries in QuickBooks?");
+
+    screen_.ExpectBox(question, TMessageKind::Confirmation, false);
+    Post();
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                            {NamedLine("Posted Earlier, Differs ", "Davis", "Michael", " Earn OT Date 2018-03-06")}}));
+    // The entry entered by hand is none of the program's business: the row went in beside it.
+    EXPECT_EQ(Sent("TimeTrackingAddRq"), 1);
+    EXPECT_EQ(Sent("TxnDelRq"), 0);
+    EXPECT_EQ(StoredKeys().count(Key("Michael Davis", "Overtime Rate", "2018-03-06", 480)), 1u);
+    EXPECT_EQ(StoredKeys().count(Key("Michael Davis", "Regular Pay", "2018-03-08", 90)), 1u);
+    EXPECT_TRUE(FileExists(fnPayroll_));
+
+    screen_.ExpectBox(question, TMessageKind::Confirmation, true);
+    Post();
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(Sent("TxnDelRq"), 1);
+    EXPECT_EQ(Sent("TimeTrackingAddRq"), 1);
+    EXPECT_EQ(StoredKeys(), (std::multiset<EntryKey>{Key("Robert Williams", "Regular Pay", "2018-03-05", 510),
+                                                     Key("Michael Davis", "Overtime Rate", "2018-03-06", 450),
+                                                     Key("Robert Williams", "Sick Hourly", "2018-03-07", 45),
+                                                     Key("Michael Davis", "Regular Pay", "2018-03-08", 60),
+                                                     Key("Michael Davis", "Regular Pay", "2018-03-08", 90)}));
+    EXPECT_FALSE(FileExists(fnPayroll_));
+    const PostingJournal journal = Journal();
+    EXPECT_EQ(std::count_if(journal.rows.begin(), journal.rows.end(),
+                            [](const JournalRow& row) { return row.state == JournalRowState::Deleted; }),
+              1);
+}
+
+TEST_F(SafePostingTest, UndoDeletesExactlyTheLastBatchAndPutsItsPayrollBack) {
+    NewPayroll({{101, "REG", kMarch5, 510}});
+    Post();
+    NewPayroll({{102, "OT", kMarch6, 480}, {101, "SICK", kMarch7, 45}}, "week2.bin");
+    Post();
+    const std::string entered = AddHandEntry("Michael Davis", "Regular Pay", "2018-03-08", 60);
+    ASSERT_TRUE(reports_.empty());
+    ASSERT_FALSE(FileExists(fnPayroll_));
+    // One entry of the batch was deleted in QuickBooks by hand already.
+    for (const qbsim::TimeEntry& e : Stored())
+        if (e.txnDate == "2018-03-07") qbsim::CompanyFile(company_).DeleteTimeEntry(e.txnID);
+
+    screen_.ExpectBox("Delete the 2 time entries posted on 2026-12-12 09:30 from QuickBooks?",
+                      TMessageKind::Confirmation, true);
+    manager_.requests.clear();
+    UndoLastPosting(Undo());
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_EQ(Sent("TxnDelRq"), 2);
+    ASSERT_EQ(reports_.size(), 1u);
+    const std::vector<std::string> expected{
+        NamedLine("Already Deleted in QB   ", "Williams", "Robert", " Earn SICK Date 2018-03-07") + ": Object \"" +
+            Journal().rows.back().txnID + "\" specified in the request cannot be found.",
+        "The payroll file \"" + fnPayroll_ + "\" is back in its place."};
+    EXPECT_EQ(reports_[0], expected);
+    EXPECT_EQ(StoredKeys(), (std::multiset<EntryKey>{Key("Robert Williams", "Regular Pay", "2018-03-05", 510),
+                                                     Key("Michael Davis", "Regular Pay", "2018-03-08", 60)}));
+    EXPECT_TRUE(FileExists(fnPayroll_));
+    EXPECT_FALSE(FileExists(fnPayroll_ + "20261212"));
+
+    // The next undo offers the batch before; No leaves everything as it is.
+    screen_.ExpectBox("Delete the 1 time entries posted on 2026-12-12 09:30 from QuickBooks?",
+                      TMessageKind::Confirmation, false);
+    manager_.requests.clear();
+    UndoLastPosting(Undo());
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_TRUE(manager_.requests.empty());
+    EXPECT_EQ(Stored().size(), 2u);
+    EXPECT_TRUE(std::any_of(Stored().begin(), Stored().end(), [&](const auto& e) { return e.txnID == entered; }));
+
+    // Another company file has nothing to undo.
+    ini_.WriteString("SPECIAL", "QBCompany", dir_.File("other.qbw"));
+    screen_.ExpectBox("Nothing to undo", TMessageKind::Information);
+    UndoLastPosting(Undo());
+    EXPECT_TRUE(screen_.AllBoxesShown());
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = TempDir::Read(entry.path().string());
+    return files;
+}
+
+TEST_F(SafePostingTest, CheckSendsNothingWritesNothingAndReportsWhatThePassWouldDo) {
+    NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 480}});
+    Post();
+    NewPayroll({{101, "REG", kMarch5, 510},
+                {102, "OT", kMarch6, 450},
+                {103, "REG", kMarch5, 60},
+                {104, "REG", kMarch5, 60},
+                {101, "XX", kMarch5, 60},
+                {102, "SICK", kMarch7, 45}});
+    const std::map<std::string, std::string> before = FolderBytes(dir_.Path());
+    const std::vector<qbsim::TimeEntry> storedBefore = Stored();
+    manager_.requests.clear();
+    screen_.log.clear();
+
+    CheckPayrollWithQB(PayrollQBCheck{exchange_, Tables(), journalFile_,
+                                      [this](const std::vector<std::string>& lines) { ShowReport(lines); }});
+
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{{
+                            "Would be sent : 1",
+                            "Already in QuickBooks : 1",
+                            "Posted earlier, differs : 1",
+                            "Employee not joined : 1",
+                            "Earning code error : 1",
+                            "Employee or wage item missing or inactive in QuickBooks : 1",
+                            "",
+                            NamedLine("Already in QuickBooks   ", "Williams", "Robert", " Earn REG Date 2018-03-05"),
+                            NamedLine("Posted Earlier, Differs ", "Davis", "Michael", " Earn OT Date 2018-03-06"),
+                            // Thomas Martin has left the company: QuickBooks keeps him inactive.
+                            NamedLine("Not Found/Inactive in QB", "Martin", "Thomas", " Earn REG Date 2018-03-05"),
+                            NamedLine("Emp Not Joined to QB    ", "Brown", "Linda", " Earn REG Date 2018-03-05"),
+                            NamedLine("Earning Code Error      ", "Williams", "Robert", " Earn XX Date 2018-03-05"),
+                        }}));
+    EXPECT_EQ(Sent("TimeTrackingAddRq"), 0);
+    EXPECT_EQ(Sent("TxnDelRq"), 0);
+    EXPECT_EQ(manager_.requests.size(), 3u);  // time entries, employees, wage items
+    EXPECT_EQ(FolderBytes(dir_.Path()), before);
+    const std::vector<qbsim::TimeEntry> storedAfter = Stored();
+    ASSERT_EQ(storedAfter.size(), storedBefore.size());
+    for (std::size_t i = 0; i < storedAfter.size(); ++i) {
+        EXPECT_EQ(storedAfter[i].txnID, storedBefore[i].txnID);
+        EXPECT_EQ(storedAfter[i].editSequence, storedBefore[i].editSequence);
+    }
+    EXPECT_EQ(screen_.log.front(), "operation:Check Payroll with QuickBooks");
+    EXPECT_EQ(screen_.log.back(), "progress:Complete");
+    ExpectIndexesSetBack();
+}
+
+TEST_F(SafePostingTest, MatchingTakesEachEntryOnceAndDiffersOnlyFromEntriesThisProgramCreated) {
+    const auto entry = [](std::string txnID, std::string employee, std::string date, std::int64_t seconds) {
+        return QBTimeEntry{std::move(txnID), TimeEntryKey{std::move(employee), "W", std::move(date), seconds}};
+    };
+    const std::vector<QBTimeEntry> entries{entry("T1", "E1", "2018-03-05", 3600), entry("T2", "E1", "2018-03-06", 1800),
+                                           entry("T3", "E2", "2018-03-06", 1800), entry("T4", "E1", "2018-03-05", 7200)};
+    JournalRow ours;
+    const CreatedEntries created{{"T2", &ours}, {"T4", &ours}};
+    const TimeEntryKey rows[] = {
+        {"E1", "W", "2018-03-05", 3600},  // equal to T1
+        {"E1", "W", "2018-03-05", 3600},  // T1 is taken; T4 is ours, same day, other duration
+        {"E1", "W", "2018-03-06", 2400},  // T2 is ours: differs
+        {"E2", "W", "2018-03-06", 2400},  // T3 was entered by hand: sent
+        {"E1", "W", "2018-03-05", 7200},  // equal to T4, which the second row must not have taken
+    };
+    std::vector<const TimeEntryKey*> keys;
+    for (const TimeEntryKey& row : rows) keys.push_back(&row);
+    keys.insert(keys.begin() + 2, nullptr);  // a row that cannot be sent
+
+    const std::vector<RowVerdict> verdicts = MatchRowsToEntries(keys, entries, created);
+    const std::vector<std::pair<DuplicateVerdict, std::size_t>> expected{
+        {DuplicateVerdict::AlreadyThere, 0}, {DuplicateVerdict::Send, 0},   {DuplicateVerdict::Send, 0},
+        {DuplicateVerdict::Differs, 1},      {DuplicateVerdict::Send, 0},   {DuplicateVerdict::AlreadyThere, 3}};
+    ASSERT_EQ(verdicts.size(), expected.size());
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(verdicts[i].verdict, expected[i].first);
+        if (verdicts[i].verdict != DuplicateVerdict::Send) {
+            EXPECT_EQ(verdicts[i].entry, expected[i].second);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvr::test
