@@ -13,7 +13,7 @@ TStatusPanels::TStatusPanels(QWidget* parent) : QStatusBar(parent) {
     constexpr std::array widths = {200, 100, 500};
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         auto* panel = new QLabel(this);
-        panel->setObjectName(QString("Panel%1").arg(i));
+        panel->setObjectName(QString("StatusPanel%1").arg(i));
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         // The last panel is cut by the window's edge, as a wider status bar

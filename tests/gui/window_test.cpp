@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -28,6 +29,7 @@ private slots:
     void loadingAPayrollEnablesValidationAndPosting();
     void menuItemsRunTheirCommands();
     void cancellingADialogEndsTheCommandWithoutComplete();
+    void longRunsShowTheirRowsInTheStatusBar();
     void exitClosesTheWindowAndSavesWhatChanged();
     void reportDialogShowsTheValidationReportLineForLine();
     void memoDialogIsTheFixedPitchOkDialog();
@@ -80,9 +82,9 @@ void WindowTest::captionsMenusAndEnablingAtStart() {
     QCOMPARE(Find<QLabel>("lbCount2")->text(), QString("3 Employees"));
     QVERIFY(Find<QLabel>("lbCount2")->alignment() & Qt::AlignRight);
 
-    QCOMPARE(Find<QLabel>("Panel0")->width(), 200);
-    QCOMPARE(Find<QLabel>("Panel1")->width(), 100);
-    QCOMPARE(Find<QLabel>("Panel2")->maximumWidth(), 500);
+    QCOMPARE(Find<QLabel>("StatusPanel0")->width(), 200);
+    QCOMPARE(Find<QLabel>("StatusPanel1")->width(), 100);
+    QCOMPARE(Find<QLabel>("StatusPanel2")->maximumWidth(), 500);
     QVERIFY(!Find<QWidget>("ProgressBar1")->isVisible());
     QCOMPARE(form->centralWidget()->width(), 742);
     QCOMPARE(TakeSeen(), Strings{});
@@ -132,8 +134,30 @@ void WindowTest::cancellingADialogEndsTheCommandWithoutComplete() {
     form->Modal().ChooseNextFile(std::nullopt);
     Trigger("OpenEmployeefile1");
     QCOMPARE(TakeSeen(), Strings{"[open Employee File|*.bin] (cancelled)"});
-    QCOMPARE(Find<QLabel>("Panel0")->text(), QString("Operation:Load Employee File"));
-    QCOMPARE(Find<QLabel>("Panel1")->text(), QString());
+    QCOMPARE(Find<QLabel>("StatusPanel0")->text(), QString("Operation:Load Employee File"));
+    QCOMPARE(Find<QLabel>("StatusPanel1")->text(), QString());
+}
+
+void WindowTest::longRunsShowTheirRowsInTheStatusBar() {
+    Start();
+    auto* bar = Find<QProgressBar>("ProgressBar1");
+    form->Form().ShowRowProgress(3, 10);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(bar->text(), QString("row 3 of 10"));
+    form->Form().ShowRowProgress(0, 0);
+    QVERIFY(!bar->isVisible());
+
+    // Auto Link walks every QuickBooks employee and ends with the bar hidden.
+    ShowTab(TTab::Employees);
+    int shown = 0;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] { shown += bar->isVisible(); });
+    watcher.start(0);
+    Trigger("ToolButton2");
+    watcher.stop();
+    QVERIFY(shown > 0);
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(form->PanelText(1), std::string("Complete"));
 }
 
 void WindowTest::exitClosesTheWindowAndSavesWhatChanged() {
