@@ -1,0 +1,153 @@
+// The connection test and the advice that follows the session manager's
+// failures: each failure the operator can mend has its line, shown after
+// QuickBooks' own text wherever the failure reaches a box or a report.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "exchange_fixture.h"
+#include "quickbooks/exchange/connection_test.h"
+#include "quickbooks/exchange/qb_error_hints.h"
+#include "quickbooks/exchange/session_manager_slot.h"
+
+namespace kvr::test {
+namespace {
+
+using qbsim::FaultCall;
+
+constexpr std::string_view kAllowInPreferences =
+    "In QuickBooks, allow this program under Edit > Preferences > Integrated Applications > Company Preferences, "
+    "then try again.";
+constexpr std::string_view kEditionHint =
+    "Set \"QBEdition\" in the \"SPECIAL\" section of KVRTime.cfg: 0 for the US edition of QuickBooks, anything "
+    "else for the Canadian edition.";
+constexpr std::string_view kInstallHint = "Install QuickBooks Desktop (or the QBFC13 runtime) on this computer.";
+
+// The failures the operator can mend, each with the advice it gets.
+const struct {
+    const char* name;
+    QBResult hresult;
+    std::string_view hint;
+} kAdvised[] = {
+    {"could not start QuickBooks", kQBErrCannotStart,
+     "Start QuickBooks and open this company file as the same Windows user, then try again; if the file was moved "
+     "or renamed, choose it again with \"Open Quick Books file\"."},
+    {"another company file open", kQBErrOtherFileOpen,
+     "Close the other company file in QuickBooks (File > Close Company) or open the one this program names, then "
+     "try again."},
+    {"open in another mode", kQBErrModeInUse,
+     "Switch QuickBooks to multi-user mode, or ask the other user to close the company file, then try again."},
+    {"a dialog open in QuickBooks", kQBErrModalDialog, "Close the dialog box that is open in QuickBooks, then try again."},
+    {"not yet allowed", kQBErrAppNotAuthorised,
+     "As the QuickBooks administrator, open the company file in single-user mode, run this program once and allow "
+     "it access (\"Yes, always\")."},
+    {"access denied", kQBErrAccessDenied, kAllowInPreferences},
+    {"version not supported", kQBErrVersion, kEditionHint},
+    {"session manager not installed", kQBErrNotInstalled, kInstallHint},
+};
+
+class ConnectionTest : public ExchangeFixture {
+protected:
+    int ActiveCount(bool employees) {
+        qbsim::CompanyFile company(company_);
+        int count = 0;
+        if (employees) {
+            for (const qbsim::Employee& e : company.Employees()) count += e.isActive ? 1 : 0;
+        } else {
+            for (const qbsim::WageItem& w : company.WageItems()) count += w.isActive ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(ConnectionTest, EachFailureTheOperatorCanMendGetsItsLineOfAdvice) {
+    for (const auto& c : kAdvised) {
+        SCOPED_TRACE(c.name);
+        const EQBSessionError failure(c.hresult, "QuickBooks' own text.");
+        EXPECT_EQ(QBErrorHint(failure), c.hint);
+        EXPECT_EQ(ErrorBoxText("Prefix:", failure), "Prefix:QuickBooks' own text.\n" + std::string(c.hint));
+        std::vector<std::string> lines{"earlier line"};
+        AddErrorLines(lines, failure);
+        EXPECT_EQ(lines, (std::vector<std::string>{"earlier line", "QuickBooks' own text.", std::string(c.hint)}));
+    }
+    // The version failure is known by its text too, whatever HRESULT comes with it.
+    EXPECT_EQ(QBErrorHint(EQBSessionError(0x80040402, std::string(QBErrorText(kQBErrVersion)))), kEditionHint);
+    // Failures without advice, and errors that are not the session manager's, stay as they are.
+    for (const auto& [name, error] :
+         std::vector<std::pair<const char*, std::exception_ptr>>{
+             {"unexpected", std::make_exception_ptr(QBError(kQBErrUnexpected))},
+             {"no HRESULT", std::make_exception_ptr(EQBSessionError(0, "Something."))},
+             {"another error", std::make_exception_ptr(Exception("Cannot open file."))}}) {
+        SCOPED_TRACE(name);
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(ErrorBoxText(e), e.what());
+            std::vector<std::string> lines;
+            AddErrorLines(lines, e);
+            EXPECT_EQ(lines.size(), 1u);
+        }
+    }
+}
+
+TEST_F(ConnectionTest, WorkingConnectionReportsTheFileAndTheCounts) {
+    const std::string expected = "The connection to QuickBooks works.\nCompany file: " + company_ + "\nEmployees: " +
+                                 std::to_string(ActiveCount(true)) +
+                                 "\nWage items: " + std::to_string(ActiveCount(false));
+    screen_.ExpectBox(expected, TMessageKind::Information);
+    TestQBConnection(exchange_);
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_EQ(manager_.calls, (std::vector<std::string>{"OpenConnection(,Korvex Payroll Interface)",
+                                                        "BeginSession(" + company_ + ",2)", "GetCurrentCompanyFileName",
+                                                        "DoRequestsFromXMLString", "DoRequestsFromXMLString",
+                                                        "EndSession", "CloseConnection"}));
+    EXPECT_EQ(screen_.log.front(), "operation:Test QuickBooks Connection");
+    const std::vector<std::string> end(screen_.log.end() - 2, screen_.log.end());
+    EXPECT_EQ(end, (std::vector<std::string>{"progress:Complete", "box:" + expected}));
+}
+
+TEST_F(ConnectionTest, EachSessionFailureIsReportedWithItsAdvice) {
+    for (const auto& c : kAdvised) {
+        if (c.hresult == kQBErrNotInstalled || c.hresult == kQBErrVersion) continue;  // below, as they happen
+        SCOPED_TRACE(c.name);
+        NoFailures();
+        FailCall(FaultCall::BeginSession, c.hresult);
+        screen_.ExpectBox(std::string(kConnectionFailed) + "\n" + std::string(QBErrorText(c.hresult)) + "\n" +
+                              std::string(c.hint),
+                          TMessageKind::Information);
+        TestQBConnection(exchange_);
+        EXPECT_TRUE(screen_.AllBoxesShown());
+    }
+    NoFailures();
+
+    // A company of the Canadian edition refuses the US version line.
+    ini_.WriteString("SPECIAL", "QBCompany", MakeDemoCompany(dir_, qbsim::Edition::CA, "ca.qbw"));
+    screen_.ExpectBox(std::string(kConnectionFailed) + "\n" + std::string(QBErrorText(kQBErrVersion)) + "\n" +
+                          std::string(kEditionHint),
+                      TMessageKind::Information);
+    TestQBConnection(exchange_);
+    EXPECT_TRUE(screen_.AllBoxesShown());
+
+    const TSessionManagerSlot missing([]() -> std::unique_ptr<IQBSessionManager> {
+        throw EQBSessionError(kQBErrNotInstalled, "The QuickBooks SDK session manager (QBFC13) is not installed.");
+    });
+    exchange_.sessionManager = [&]() -> IQBSessionManager& { return missing.Get(); };
+    screen_.ExpectBox(std::string(kConnectionFailed) +
+                          "\nThe QuickBooks SDK session manager (QBFC13) is not installed.\n" + std::string(kInstallHint),
+                      TMessageKind::Information);
+    TestQBConnection(exchange_);
+    EXPECT_TRUE(screen_.AllBoxesShown());
+}
+
+TEST_F(ConnectionTest, NoCompanyFileIsTheUsualBoxAndNoCall) {
+    ini_.WriteString("SPECIAL", "QBCompany", "");
+    screen_.ExpectBox("Company File not Setup", TMessageKind::Error);
+    TestQBConnection(exchange_);
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_TRUE(manager_.calls.empty());
+    EXPECT_EQ(managerAsked_, 0);
+}
+
+}  // namespace
+}  // namespace kvr::test
