@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Cross-compiles the core libraries and kvrtool for Windows with MinGW-w64.
+# Cross-compiles for Windows with MinGW-w64 into build/windows: kvrtool when
+# no target is named, or the named targets ("all" for the tests as well).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/windows -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
-  -DKVR_CORE_ONLY=ON
-cmake --build build/windows --target kvrtool -j 2
+  -DKVR_BUILD_BENCH=OFF
+cmake --build build/windows -j 1 --target "${@:-kvrtool}"
