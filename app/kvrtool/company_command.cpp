@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "binary_stdio.h"
 #include "commands.h"
 #include "quickbooks/qb_error.h"
 #include "quickbooks/qb_session.h"
@@ -54,6 +55,8 @@ std::string ReadStandardInput() {
 // Sends the request the way the program's exchanges do: the closing steps
 // run also after a failure, and a failure of theirs replaces an earlier one.
 int Request(const std::string& file) {
+    UseBinaryMode(stdin);
+    UseBinaryMode(stdout);
     const std::string request = ReadStandardInput();
     const auto manager = CoQBSessionManager();
     std::string response;

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "binary_stdio.h"
 #include "commands.h"
 #include "support/errors.h"
 #include "support/file_io.h"
@@ -35,6 +36,7 @@ int RunXmlCommand(const Args& args) {
         return Usage();
     }
     try {
+        UseBinaryMode(stdout);  // values keep their CR LF
         const std::string text = ReadWholeFile(args[1]);
         TxdataNode node;
         node.LoadXml(std::string_view(text));
