@@ -13,6 +13,14 @@ kvrtool=build/bin/kvrtool
 folder=build/demo
 company="$folder/Korvex Demo.qbw"
 
+# With a screen, the operator gets the window on a fresh demo folder.
+if [ -n "${DISPLAY:-}" ] && cmake --build --preset release --target KVRTime 2>/dev/null; then
+  rm -rf "$folder"
+  "$kvrtool" demo "$folder"
+  printf 'Opening KVRTime on %s (the demo company, Korvex employee list and payroll are there).\n' "$folder"
+  exec build/bin/KVRTime "$folder"
+fi
+
 heading() { printf '\n== %s\n' "$*"; }
 note() { printf '%s\n' "$@"; }
 
