@@ -14,13 +14,6 @@ std::size_t PaddingBefore(const char* at, std::size_t alignment) {
 
 }  // namespace
 
-std::string_view DocumentArena::Keep(std::string_view text) {
-    if (text.empty()) return {};
-    char* copy = Allocate<char>(text.size());
-    std::memcpy(copy, text.data(), text.size());
-    return {copy, text.size()};
-}
-
 std::string_view DocumentArena::Zeros(std::size_t count) {
     char* zeros = Allocate<char>(count);
     std::memset(zeros, 0, count);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -20,14 +21,27 @@ public:
     DocumentArena& operator=(const DocumentArena&) = delete;
 
     // A copy of text in the arena.
-    std::string_view Keep(std::string_view text);
+    std::string_view Keep(std::string_view text) {
+        if (text.empty()) return {};
+        char* copy = Allocate<char>(text.size());
+        std::memcpy(copy, text.data(), text.size());
+        return {copy, text.size()};
+    }
     // count bytes of U+0000 in the arena.
     std::string_view Zeros(std::size_t count);
     // Room for count objects of type T (trivial ones only), in the arena.
     template <class T>
     T* Allocate(std::size_t count) {
         if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-        return static_cast<T*>(Take(count * sizeof(T), alignof(T)));
+        const std::size_t bytes = count * sizeof(T);
+        // Most pieces fit where carving goes on; the rest is out of line.
+        const std::size_t pad = (alignof(T) - reinterpret_cast<std::uintptr_t>(next_) % alignof(T)) % alignof(T);
+        if (static_cast<std::size_t>(end_ - next_) >= pad + bytes && next_ != nullptr) {
+            char* piece = next_ + pad;
+            next_ = piece + bytes;
+            return reinterpret_cast<T*>(piece);
+        }
+        return static_cast<T*>(Take(bytes, alignof(T)));
     }
 
 private:

@@ -46,6 +46,8 @@ public:
 
     // The node, or null for a record no node was made of.
     const TxdataNode* Node() const { return node_; }
+    // The record no node was made of, or null.
+    const ReadElement* Record() const { return node_ != nullptr ? nullptr : element_; }
 
 private:
     const TxdataNode* node_ = nullptr;

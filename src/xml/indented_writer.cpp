@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "xml/byte_scan.h"
 #include "xml/structure_cursor.h"
 #include "xml/xml_text.h"
 #include "xml/xml_writer.h"
@@ -43,6 +44,21 @@ constexpr TextBytes kTextBytes;
 static_assert(sizeof(TextByte) == 8);
 
 
+// True when every byte of text is written as itself; false also for a few
+// texts that are, which only costs them the slower way. Eight bytes at a
+// time: " & ' (and #) are the bytes that give 0x27 when or-ed with 0x05,
+// < and > those that give 0x3E when or-ed with 0x02.
+bool IsPlain(std::string_view text) {
+    const auto marked = [](std::uint64_t word) {
+        return BytesBelow(word, 1) | BytesEqual(word | EachByte(0x05), 0x27) | BytesEqual(word | EachByte(0x02), 0x3E);
+    };
+    const auto special = [](char c) { return kTextBytes.special[static_cast<unsigned char>(c)] != 0; };
+    return Scan(text, 0, marked, special) == text.size();
+}
+
+// The bytes of a line break in a line list.
+constexpr std::size_t kBreak = 2;
+
 // Text is escaped in pieces of at most this many bytes, for each of which
 // room for the longest escape of every byte is made.
 constexpr std::size_t kTextPiece = 4096;
@@ -72,7 +88,7 @@ char* Put(char* out, std::string_view piece) {
     return out + n;
 }
 
-char* PutBlanks(char* out, std::size_t count) {
+inline char* PutBlanks(char* out, std::size_t count) {
     static constexpr std::string_view kBlanks = "                                ";
     if (count <= kBlanks.size()) return Put(out, kBlanks.substr(0, count));
     std::memset(out, ' ', count);
@@ -103,8 +119,17 @@ public:
         EndLine();
     }
 
-    void EndTag(const ElementView& element, std::size_t indent) {
-        const std::string_view name = element.Name();
+    // The start tag of an element with children and without attributes.
+    void StartTag(std::string_view name, std::size_t indent) {
+        char* out = PutBlanks(lines_.Room(indent + name.size() + 2), indent);
+        *out++ = '<';
+        out = Put(out, name);
+        *out++ = '>';
+        lines_.Commit(out);
+        EndLine();
+    }
+
+    void EndTag(std::string_view name, std::size_t indent) {
         char* out = PutBlanks(lines_.Room(indent + name.size() + 3), indent);
         *out++ = '<';
         *out++ = '/';
@@ -123,9 +148,7 @@ public:
             textOpen_ = true;
         }
         textVisible_ = textVisible_ || HasVisibleChar(run);
-        unsigned char special = 0;
-        for (const char c : run) special |= kTextBytes.special[static_cast<unsigned char>(c)];
-        if (special == 0) {
+        if (IsPlain(run)) {
             lines_.Commit(Put(lines_.Room(run.size()), run));
             return;
         }
@@ -158,11 +181,35 @@ public:
     // tag of an empty element. Its markers, if any, stand for no child, and
     // the escape drops them.
     void Childless(const ElementView& element, std::size_t indent) {
+        if (element.AttributeCount() == 0 && PlainLeaf(element.Name(), element.Structure(), indent)) return;
         StartTag(element, indent);
         if (IsEmptyElement(element)) return;
         AddText(element.Structure(), indent + 2);
         CloseText();
-        EndTag(element, indent);
+        EndTag(element.Name(), indent);
+    }
+
+    // Most childless elements have no attributes and a text to copy as it
+    // is; their three lines are written with room made once. False, having
+    // written nothing, for any other.
+    bool PlainLeaf(std::string_view name, std::string_view text, std::size_t indent) {
+        if (emit_ != nullptr || text.empty() || !IsPlain(text)) return false;
+        const bool visible = HasVisibleChar(text);
+        const std::size_t tagLines = 2 * (indent + name.size()) + 3 + 2 * kBreak;
+        char* out = lines_.Room(tagLines + (visible ? indent + 2 + text.size() + kBreak : 0));
+        out = PutBlanks(out, indent);
+        *out++ = '<';
+        out = Put(out, name);
+        *out++ = '>';
+        out = lines_.EndLineAt(out);
+        if (visible) out = lines_.EndLineAt(Put(PutBlanks(out, indent + 2), text));
+        out = PutBlanks(out, indent);
+        *out++ = '<';
+        *out++ = '/';
+        out = Put(out, name);
+        *out++ = '>';
+        lines_.EndLineAt(out);
+        return true;
     }
 
 private:
@@ -181,48 +228,89 @@ private:
     }
 };
 
-void WriteIndentedText(const TxdataNode& node, IndentedText& out) {
-    struct Level {
-        StructureCursor cursor;
-        std::size_t indent;
-    };
-    const ElementView top(node);
-    if (top.ChildCount() == 0) {
-        out.Childless(top, 0);
-        return;
-    }
-    out.StartTag(top, 0);
-    std::vector<Level> open;
-    open.push_back({StructureCursor{top}, 0});
-    while (!open.empty()) {
-        Level& level = open.back();
-        const std::size_t textIndent = level.indent + 2;
-        const auto child = level.cursor.Advance([&](std::string_view run) { out.AddText(run, textIndent); });
-        out.CloseText();
-        if (!child) {
-            out.EndTag(level.cursor.element, level.indent);
-            open.pop_back();
-        } else if (child->ChildCount() == 0) {
-            out.Childless(*child, textIndent);
-        } else {
-            out.StartTag(*child, textIndent);
-            open.push_back({StructureCursor{*child}, textIndent});
+// The walk through the open elements, without recursion. A record that no
+// node was made of, with children and neither attributes nor text (the
+// shape of most elements of a response that hold others), is walked child
+// by child instead of through its structure, and its childless children
+// without attributes take the shortest way.
+class IndentedWalk {
+public:
+    explicit IndentedWalk(IndentedText& out) : out_(out) {}
+
+    void Write(const TxdataNode& node) {
+        const ElementView top(node);
+        if (top.ChildCount() == 0) {
+            out_.Childless(top, 0);
+            return;
+        }
+        out_.StartTag(top, 0);
+        open_.push_back({StructureCursor{top}, nullptr, 0, 0});
+        while (!open_.empty()) {
+            Level& level = open_.back();
+            const std::size_t childIndent = level.indent + 2;
+            if (level.record != nullptr) {
+                if (level.next == level.record->count) {
+                    out_.EndTag(level.record->name, level.indent);
+                    open_.pop_back();
+                } else {
+                    Visit(ElementView(*level.record->children[level.next++]), childIndent);
+                }
+                continue;
+            }
+            const auto child = level.cursor.Advance([&](std::string_view run) { out_.AddText(run, childIndent); });
+            out_.CloseText();
+            if (child) {
+                Visit(*child, childIndent);
+            } else {
+                out_.EndTag(level.cursor.element.Name(), level.indent);
+                open_.pop_back();
+            }
         }
     }
-}
+
+private:
+    struct Level {
+        StructureCursor cursor;
+        // Set for a record walked child by child; the cursor is not used then.
+        const ReadElement* record;
+        std::size_t next;
+        std::size_t indent;
+    };
+
+    IndentedText& out_;
+    std::vector<Level> open_;
+
+    void Visit(const ElementView& element, std::size_t indent) {
+        const ReadElement* record = element.Record();
+        if (record != nullptr && record->extras == nullptr) {
+            if (record->count > 0) {
+                out_.StartTag(record->name, indent);
+                open_.push_back({StructureCursor{element}, record, 0, indent});
+                return;
+            }
+            if (out_.PlainLeaf(record->name, record->value, indent)) return;
+        }
+        if (element.ChildCount() == 0) {
+            out_.Childless(element, indent);
+            return;
+        }
+        out_.StartTag(element, indent);
+        open_.push_back({StructureCursor{element}, nullptr, 0, indent});
+    }
+};
 
 }  // namespace
 
 void WriteIndentedXml(const TxdataNode& node, const IndentedLineSink& emit) {
     XmlLines scratch;
     IndentedText out(scratch, &emit);
-    WriteIndentedText(node, out);
+    IndentedWalk(out).Write(node);
 }
 
 void WriteIndentedXml(const TxdataNode& node, XmlLines& lines) {
     lines.clear();
     IndentedText out(lines, nullptr);
-    WriteIndentedText(node, out);
+    IndentedWalk(out).Write(node);
 }
 
 // Strings already in the list are written over, keeping their memory, so

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -26,15 +27,21 @@ public:
     }
 
 private:
+    // From the length and the first, second and last bytes, multiplied so
+    // that the top bits depend on all of them.
     static std::size_t Signature(std::string_view name) {
-        return (name.size() * 7 + static_cast<unsigned char>(name.front()) * 3 + static_cast<unsigned char>(name.back())) & 255;
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])); };
+        const std::uint32_t key = static_cast<std::uint32_t>(name.size()) ^ byte(0) << 8 ^
+                                  byte(name.size() > 1 ? 1 : 0) << 16 ^ byte(name.size() - 1) << 24;
+        return (key * 0x9E3779B1u) >> (32 - kRecentBits);
     }
+    static constexpr int kRecentBits = 9;
 
     DocumentArena& arena_;
     // The last name seen with each short signature (length, first and last
     // byte): the names of a response come in the same few orders, so most
     // are found here without hashing them.
-    std::string_view recent_[256];
+    std::string_view recent_[std::size_t{1} << kRecentBits];
     // Open addressing over a power-of-two number of slots, at most half
     // full; an empty view marks a free slot (the empty name is not kept).
     std::vector<std::string_view> slots_;

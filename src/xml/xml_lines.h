@@ -124,12 +124,17 @@ public:
     std::string_view OpenLine() const {
         return buffers_.empty() ? std::string_view() : std::string_view(buffers_[current_].data.get() + lineStart_, used_ - lineStart_);
     }
-    void EndLine() {
-        char* out = Room(kBreak.size());
-        ends_.push_back(Pack(current_, used_));
-        std::memcpy(out, kBreak.data(), kBreak.size());
-        used_ += kBreak.size();
-        lineStart_ = used_;
+    void EndLine() { EndLineAt(Room(kBreak.size())); }
+    // Ends the open line at end, inside room made before with two bytes to
+    // spare for the line break, and returns where the next line starts:
+    // several lines can then be written with room made once.
+    char* EndLineAt(char* end) {
+        char* const base = buffers_[current_].data.get();
+        ends_.push_back(Pack(current_, static_cast<std::size_t>(end - base)));
+        std::memcpy(end, kBreak.data(), kBreak.size());
+        end += kBreak.size();
+        used_ = lineStart_ = static_cast<std::size_t>(end - base);
+        return end;
     }
     void DropOpenLine() { used_ = lineStart_; }
 

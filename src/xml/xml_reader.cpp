@@ -1,13 +1,13 @@
 #include "xml/xml_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "xml/document_arena.h"
+#include "xml/byte_scan.h"
 #include "xml/name_table.h"
 #include "xml/read_element.h"
 #include "xml/xml_errors.h"
@@ -39,32 +39,6 @@ struct ByteClasses {
     bool Is(char c, ByteClass what) const { return (of[static_cast<unsigned char>(c)] & what) != 0; }
 };
 constexpr ByteClasses kBytes;
-
-// Eight bytes at a time: each of these has the top bit set in the bytes
-// that are zero, below n, or equal to c. A bit can be set wrongly only above
-// a byte rightly marked, so the lowest one marked is always right.
-constexpr std::uint64_t EachByte(unsigned char b) { return 0x0101010101010101u * b; }
-constexpr std::uint64_t kTopBits = EachByte(0x80);
-constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned char n) { return (word - EachByte(n)) & ~word & kTopBits; }
-constexpr std::uint64_t BytesEqual(std::uint64_t word, char c) {
-    return BytesBelow(word ^ EachByte(static_cast<unsigned char>(c)), 1);
-}
-constexpr bool kWordScan = std::endian::native == std::endian::little;
-
-// The first byte at or after at for which Marked(word) marks or IsIt(byte)
-// holds (the same bytes), or the end of text.
-template <class Marked, class IsIt>
-std::size_t Scan(std::string_view text, std::size_t at, Marked marked, IsIt isIt) {
-    if constexpr (kWordScan) {
-        for (; at + 8 <= text.size(); at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + at, 8);
-            if (const std::uint64_t hits = marked(word)) return at + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-        }
-    }
-    while (at < text.size() && !isIt(text[at])) ++at;
-    return at;
-}
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -131,9 +105,12 @@ private:
         SkipProlog();
         ++pos_;
         root_ = &root;
-        open_.emplace_back(NewElement(), 0);
+        ReadElement& element = *NewElement();
+        open_.emplace_back(&element, 0);
         try {
-            if (ReadStartTag() || ReadContent()) Close();
+            const TagEnd end = ReadStartTag(element, true);
+            if (end == TagEnd::kPre) AddPreContent();
+            if (end != TagEnd::kOpen || ReadContent()) Close();
             // Elements still open when the text ends are accepted as they are.
             while (!open_.empty()) Close();
         } catch (...) {
@@ -211,14 +188,14 @@ private:
 
     ReadElement* NewElement() { return new (arena_.Allocate<ReadElement>(1)) ReadElement(); }
 
-    // From the first character of the name of the open element on top to
-    // past its tag. Returns true when the element is complete already: empty
-    // ("/") or raw "pre" content. The node reading was called on takes its
+    enum class TagEnd { kEmpty, kOpen, kPre };
+
+    // From the first character of the element's name to past its tag: an
+    // empty element ("/") is complete then; the content of "pre" is still to
+    // be taken (AddPreContent). The node reading was called on takes its
     // name and attribute entries at once, so that it keeps them when an
     // error comes.
-    bool ReadStartTag() {
-        ReadElement& element = *open_.back().element;
-        const bool atRoot = open_.size() == 1;
+    TagEnd ReadStartTag(ReadElement& element, bool atRoot) {
         const std::size_t nameStart = pos_;
         pos_ = FindTokenEnd();
         if (AtEnd()) FailAtEnd();
@@ -231,16 +208,17 @@ private:
         }
         if (text_[pos_] == '/') {
             MoveTo(pos_ + 2);
-            return true;
+            return TagEnd::kEmpty;
         }
         ++pos_;
-        if (SameXmlName(element.name, "PRE")) {
-            const std::size_t end = FindPreEnd();
-            if (end > pos_) AddRun(open_.back(), text_.substr(pos_, end - pos_));
-            MoveTo(end + 6);
-            return true;
-        }
-        return false;
+        return SameXmlName(element.name, "PRE") ? TagEnd::kPre : TagEnd::kOpen;
+    }
+
+    // The raw content of the "pre" element on top, up to its end tag.
+    void AddPreContent() {
+        const std::size_t end = FindPreEnd();
+        if (end > pos_) AddRun(open_.back(), text_.substr(pos_, end - pos_));
+        MoveTo(end + 6);
     }
 
     // From the end of the name to the "/" or ">" that ends the tag; the
@@ -286,9 +264,9 @@ private:
         return text_.size();
     }
 
-    // On "</": does the element's name follow, in any ASCII case?
-    bool EndTagMatches(std::string_view name) const {
-        return SameXmlName(text_.substr(std::min(pos_ + 2, text_.size()), name.size()), name);
+    // On the "</" at tag: does the element's name follow, in any ASCII case?
+    bool EndTagMatches(std::size_t tag, std::string_view name) const {
+        return SameXmlName(text_.substr(std::min(tag + 2, text_.size()), name.size()), name);
     }
 
     // The content of the open elements, without recursion: they are kept on
@@ -308,7 +286,7 @@ private:
             const char next = At(pos_ + 1);
             if (next == '/') {
                 const std::string_view name = open_.back().element->name;
-                if (!EndTagMatches(name)) Fail(xeCloseTagExpected, pos_);
+                if (!EndTagMatches(pos_, name)) Fail(xeCloseTagExpected, pos_);
                 MoveTo(pos_ + 2 + name.size() + 1);
                 if (open_.size() == 1) return true;
                 Close();
@@ -316,18 +294,53 @@ private:
                 SkipMarkup();
             } else {
                 ++pos_;
-                OpenChild();
-                if (ReadStartTag()) Close();
+                ReadChild();
             }
         }
         return false;
     }
 
-    void OpenChild() {
-        // Closing the child puts it on children_; the room is made now, so
-        // that closing cannot fail half way.
-        if (children_.size() == children_.capacity()) children_.reserve(std::max<std::size_t>(64, children_.size() * 2));
-        open_.emplace_back(NewElement(), children_.size());
+    // A child of the element on top, from its name on: attached at once
+    // when it is complete after its start tag or is a leaf written as
+    // <name>text</name>, the most of a response; opened otherwise.
+    void ReadChild() {
+        ReadElement& element = *NewElement();
+        switch (ReadStartTag(element, false)) {
+            case TagEnd::kEmpty:
+                Attach(element);
+                return;
+            case TagEnd::kPre:
+                open_.emplace_back(&element, children_.size());
+                AddPreContent();
+                Close();
+                return;
+            case TagEnd::kOpen:
+                if (FinishLeaf(element)) {
+                    Attach(element);
+                } else {
+                    open_.emplace_back(&element, children_.size());
+                }
+                return;
+        }
+    }
+
+    // Reads text and end tag when the next tag is the element's end tag;
+    // false, having read nothing, otherwise. The text is kept unless it is
+    // blanks only, as the content loop would keep it.
+    bool FinishLeaf(ReadElement& element) {
+        const std::size_t tag = FindTagStart();
+        if (tag + 1 >= text_.size() || text_[tag + 1] != '/' || !EndTagMatches(tag, element.name)) return false;
+        std::size_t first = pos_;
+        while (first < tag && kBytes.Is(text_[first], kSpaceBetween)) ++first;
+        if (first < tag) element.value = arena_.Keep(text_.substr(pos_, tag - pos_));
+        MoveTo(tag + 2 + element.name.size() + 1);
+        return true;
+    }
+
+    // A completed child of the element on top.
+    void Attach(ReadElement& element) {
+        AddMarker(open_.back());
+        children_.push_back(&element);
     }
 
     void AddRun(OpenElement& element, std::string_view run) {
@@ -381,8 +394,7 @@ private:
             root_->TakeRead(*element, true);
             return;
         }
-        children_.push_back(element);
-        AddMarker(open_.back());
+        Attach(*element);
     }
 
     // Everything that can fail is done before the record changes.
