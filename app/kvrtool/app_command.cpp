@@ -2,7 +2,8 @@
 // stands for the executable's folder: start-up, the operator's commands in
 // order, closing and destruction. What the window shows the operator (boxes,
 // reports, errors and, on request, the status bar) is written to standard
-// output one item a line, in the program's own 8-bit text.
+// output one item a line, in the program's own 8-bit text; the lines of a
+// box of several lines are joined by blanks.
 //   kvrtool app DIR [--yes|--no] [--status] COMMAND...
 #include <cstdio>
 #include <exception>
@@ -29,6 +30,17 @@ int Usage(const std::string& problem) {
 // chosen is the operator's own input, not something the window showed.
 bool IsDialog(std::string_view entry) { return entry.starts_with("[open] ") || entry.starts_with("[save] "); }
 
+// A box of two lines (QuickBooks' text and the advice after it) prints as
+// one, its lines joined by a blank, so that every item keeps one line.
+std::string OneLine(std::string entry) {
+    for (std::size_t at = entry.find_first_of("\r\n"); at != std::string::npos;
+         at = entry.find_first_of("\r\n", at + 1)) {
+        const std::size_t end = entry.compare(at, 2, "\r\n") == 0 ? at + 2 : at + 1;
+        entry.replace(at, end - at, " ");
+    }
+    return entry;
+}
+
 bool IsFailure(std::string_view entry) {
     return entry.starts_with("[error] ") || entry.starts_with("[exception] ") || entry == "[report]";
 }
@@ -51,7 +63,7 @@ int Run(const AppInvocation& invocation) {
     view.Echo = [&showedFailure](const std::string& entry) {
         if (IsDialog(entry)) return;
         showedFailure = showedFailure || IsFailure(entry);
-        PrintLine(entry);
+        PrintLine(OneLine(entry));
     };
 
     TfrmQBExp window(view, invocation.folder);

@@ -1,5 +1,5 @@
 // The commands of the payroll: opening it, editing a row's time in the grid,
-// validating and posting.
+// validating, checking with QuickBooks, posting and taking a posting back.
 #include <string>
 
 #include "app_steps.h"
@@ -50,6 +50,10 @@ void Post(AppRun& run, const Args&) { run.window.PostPayrolltoQB1Click(); }
 
 void PostButton(AppRun& run, const Args&) { run.window.btnPostClick(); }
 
+void CheckWithQuickBooks(AppRun& run, const Args&) { run.window.CheckPayrollWithQB1Click(); }
+
+void UndoLastPost(AppRun& run, const Args&) { run.window.UndoLastPosting1Click(); }
+
 }  // namespace
 
 std::vector<AppCommand> PayrollCommands() {
@@ -61,6 +65,8 @@ std::vector<AppCommand> PayrollCommands() {
         {"validate-button", {}, Validate},
         {"post", {}, Post},
         {"post-button", {}, PostButton},
+        {"check", {}, CheckWithQuickBooks},
+        {"undo-last-post", {}, UndoLastPost},
     };
 }
 

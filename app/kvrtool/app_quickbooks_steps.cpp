@@ -1,5 +1,5 @@
-// The commands of the company file, the QuickBooks imports, the caches and
-// the earn codes.
+// The commands of the company file, the QuickBooks imports, the caches, the
+// earn codes and the connection test.
 #include <string>
 
 #include "app_rows.h"
@@ -46,6 +46,8 @@ void SaveEmployeeFile(AppRun& run, const Args& args) {
     run.window.SaveEmployeeFile1Click();
 }
 
+void TestConnection(AppRun& run, const Args&) { run.window.TestConnection1Click(); }
+
 void SetEid(AppRun& run, const Args& args) {
     if (EditEarnCode(run.window.mtQBPay, args[0], args[1])) return;
     RefuseStep(run, "set-eid", "no wage type has the ListID \"" + args[0] + "\"");
@@ -62,6 +64,7 @@ std::vector<AppCommand> QuickBooksListCommands() {
         {"load-employee-file", {"FILE"}, LoadEmployeeFile},
         {"save-employee-file", {"FILE"}, SaveEmployeeFile},
         {"set-eid", {"QBLISTID", "CODE"}, SetEid},
+        {"test-connection", {}, TestConnection},
     };
 }
 

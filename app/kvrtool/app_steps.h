@@ -8,12 +8,14 @@
 
 namespace kvr::tool {
 
-// The company file, the QuickBooks imports, the caches and the earn codes.
+// The company file, the QuickBooks imports, the caches, the earn codes and
+// the connection test.
 std::vector<AppCommand> QuickBooksListCommands();
 // The "Employees" page: the time-system list, the filter, the title sorts
 // and linking.
 std::vector<AppCommand> EmployeeCommands();
-// The payroll: opening it, editing its time, validating and posting.
+// The payroll: opening it, editing its time, validating, checking with
+// QuickBooks, posting and undoing a posting.
 std::vector<AppCommand> PayrollCommands();
 // The tabs and what the window shows.
 std::vector<AppCommand> ViewCommands();

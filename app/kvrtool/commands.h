@@ -18,5 +18,6 @@ int RunXmlCommand(const Args& args);
 int RunCompanyCommand(const Args& args);
 int RunAppCommand(const Args& args);
 int RunDemoCommand(const Args& args);
+int RunJournalCommand(const Args& args);
 
 }  // namespace kvr::tool

@@ -1,6 +1,7 @@
 // kvrtool: the command-line companion of KVRTime, for looking into table
 // files, qbXML texts and simulated QuickBooks companies, for running the
-// program itself without a screen, and for making a demo program folder.
+// program itself without a screen, for making a demo program folder, and for
+// reading a program folder's posting journal.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +14,7 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: kvrtool table|xml|company|app|demo ...\n", stderr);
+    std::fputs("usage: kvrtool table|xml|company|app|demo|journal ...\n", stderr);
     return 2;
 }
 
@@ -26,6 +27,7 @@ int Run(int argc, char** argv) {
     if (command == "company") return kvr::tool::RunCompanyCommand(rest);
     if (command == "app") return kvr::tool::RunAppCommand(rest);
     if (command == "demo") return kvr::tool::RunDemoCommand(rest);
+    if (command == "journal") return kvr::tool::RunJournalCommand(rest);
     return Usage();
 }
 

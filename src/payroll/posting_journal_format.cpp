@@ -68,6 +68,12 @@ std::uint32_t JournalChecksum(std::string_view text) {
     return crc ^ 0xFFFFFFFFu;
 }
 
+std::string EscapeJournalField(std::string_view field) {
+    std::string out;
+    AppendEscaped(out, field);
+    return out;
+}
+
 std::string EncodeJournalLine(const std::vector<std::string>& fields) {
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {

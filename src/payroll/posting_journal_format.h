@@ -36,6 +36,9 @@ inline constexpr std::size_t kArchiveFields = 3;
 // CRC-32 (the polynomial of zip and PNG) of text.
 std::uint32_t JournalChecksum(std::string_view text);
 
+// The field with backslash, tab, CR and LF escaped ("\\", "\t", "\r", "\n").
+std::string EscapeJournalField(std::string_view field);
+
 // One line: the fields escaped and joined by tabs, a tab, the checksum of
 // all before it as eight lower-case hex digits, and a line feed.
 std::string EncodeJournalLine(const std::vector<std::string>& fields);

@@ -1,0 +1,105 @@
+// kvrtool journal: prints the posting journal of a program folder, one line
+// per row record, its pass's number, kind, start, company file and payroll
+// file in front, fields separated by tabs (tabs and line breaks inside a
+// field escaped as the journal writes them), after one header line.
+//   kvrtool journal DIR [--last]
+// With --last only the rows of the last pass that posted anything (that has
+// an accepted row). Lines of the journal that do not read are left out.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+#include "app_script.h"
+#include "commands.h"
+#include "payroll/posting_journal.h"
+#include "payroll/posting_journal_format.h"
+#include "support/errors.h"
+
+namespace kvr::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kHeader =
+    "Pass\tKind\tStarted\tCompany\tPayroll\tRow\tState\tId\tEarn\tDate\tTime\tEmployee ListID\tWage Item ListID\t"
+    "TxnID\tStatus\tMessage";
+
+int Usage() {
+    std::fputs("usage: kvrtool journal DIR [--last]\n", stderr);
+    return 2;
+}
+
+// The number of the last posting pass with an accepted row, 0 when none has one.
+int LastPassThatPosted(const PostingJournal& journal) {
+    int last = 0;
+    for (const JournalRow& row : journal.rows) {
+        if (row.state != JournalRowState::Accepted) continue;
+        const JournalPass* pass = journal.FindPass(row.pass);
+        if (pass && pass->kind == JournalPassKind::Post && row.pass > last) last = row.pass;
+    }
+    return last;
+}
+
+std::string RowLine(const JournalPass* pass, const JournalRow& row) {
+    const std::vector<std::string> fields{
+        std::to_string(row.pass),
+        pass ? std::string(JournalPassKindName(pass->kind)) : std::string(),
+        pass ? pass->started : std::string(),
+        pass ? pass->company : std::string(),
+        pass ? pass->payrollFile : std::string(),
+        std::to_string(row.row),
+        std::string(JournalRowStateName(row.state)),
+        std::to_string(row.id),
+        row.earn,
+        row.date,
+        std::to_string(row.minutes),
+        row.employeeListID,
+        row.wageItemListID,
+        row.txnID,
+        row.statusCode,
+        row.message,
+    };
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) line += '\t';
+        line += EscapeJournalField(fields[i]);
+    }
+    return line;
+}
+
+}  // namespace
+
+int RunJournalCommand(const Args& args) {
+    const bool last = args.size() == 2 && args[1] == "--last";
+    if (args.empty() || args.size() > 2 || (args.size() == 2 && !last)) return Usage();
+    std::error_code error;
+    if (!fs::is_directory(args[0], error)) {
+        std::fprintf(stderr, "\"%s\" is not a folder\n", args[0].c_str());
+        return Usage();
+    }
+    PostingJournal journal;
+    try {
+        journal = ReadPostingJournal((fs::path(args[0]) / kJournalFileName).string());
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::unordered_map<int, const JournalPass*> passes;
+    for (const JournalPass& pass : journal.passes) passes.emplace(pass.pass, &pass);
+    const int only = last ? LastPassThatPosted(journal) : 0;
+
+    PrintLine(kHeader);
+    for (const JournalRow& row : journal.rows) {
+        if (last && row.pass != only) continue;
+        const auto pass = passes.find(row.pass);
+        PrintLine(RowLine(pass == passes.end() ? nullptr : pass->second, row));
+    }
+    return 0;
+}
+
+}  // namespace kvr::tool
