@@ -314,7 +314,11 @@ TEST_F(AppCommand, ErrorsShownGiveStatus1AndTheRunGoesOn) {
         std::string shown;
     } cases[] = {
         {"", "[error] Company File not Setup"},
-        {"US", "[exception] The version of QBXML that was requested is not supported or is unknown."},
+        // QuickBooks' text, then the advice for it, on one line.
+        {"US",
+         "[exception] The version of QBXML that was requested is not supported or is unknown. Set \"QBEdition\" in "
+         "the \"SPECIAL\" section of KVRTime.cfg: 0 for the US edition of QuickBooks, anything else for the Canadian "
+         "edition."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

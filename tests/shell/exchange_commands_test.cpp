@@ -89,14 +89,16 @@ TEST_F(ExchangeCommandsTest, ASessionManagerThatCannotBeCreatedFailsOnlyTheExcha
     window = MakeWindow([]() -> std::unique_ptr<IQBSessionManager> {
         throw EQBSessionError(0x80040154, "Class not registered");
     });
-    view.ExpectException("Class not registered");  // start-up's import, as no cache exists
+    // Each error display adds the advice for a session manager that is not installed.
+    const std::string advice = "\nInstall QuickBooks Desktop (or the QBFC13 runtime) on this computer.";
+    view.ExpectException("Class not registered" + advice);  // start-up's import, as no cache exists
     window->FormCreate();
     EXPECT_TRUE(window->mtQBEmp.Active());
     EXPECT_EQ(view.LabelText(TLabel::lbCount1), "0 Employees");
-    view.ExpectException("Class not registered");
+    view.ExpectException("Class not registered" + advice);
     window->LoadEmployeeList1Click();
     EXPECT_FALSE(view.BusyPointer());
-    view.ExpectBox(TMessageKind::Error, "LoadQBPayTypes:Class not registered");
+    view.ExpectBox(TMessageKind::Error, "LoadQBPayTypes:Class not registered" + advice);
     window->LoadWageTypes1Click();
 }
 

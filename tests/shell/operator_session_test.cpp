@@ -153,12 +153,16 @@ TEST_F(OperatorSessionTest, ImportLinkValidatePostAndArchive) {
     Stop();
 
     // The next run restores links and earn codes from the caches; a payroll
-    // of linked rows only posts cleanly and is archived under its date.
+    // of linked rows only posts cleanly and is archived under its date. It
+    // corrects the time of employee 102 posted before: the operator lets the
+    // entry posted before be replaced.
     WritePayroll({{102, "REG", 60}});
     TfrmQBExp& again = Start();
     EXPECT_FALSE(again.fEmpModified);
+    view.ExpectBox(TMessageKind::Confirmation,
+                   "1 rows differ from time entries posted earlier. Replace those entries in QuickBooks?", true);
     again.PostPayrolltoQB1Click();
-    EXPECT_EQ(Entries().size(), 4u);
+    EXPECT_EQ(Entries().size(), 3u);
     EXPECT_FALSE(std::filesystem::exists(Path("qbData.bin")));
     EXPECT_TRUE(std::filesystem::exists(Path("qbData.bin20261212")));
 }
