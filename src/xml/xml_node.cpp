@@ -92,7 +92,7 @@ void TxdataNode::TakeChildren(std::vector<TxdataNode*>& into) {
         return;
     }
     into.insert(into.end(), List.begin(), List.end());
-    List.Forget();
+    std::vector<TxdataNode*>().swap(List);
 }
 
 void TxdataNode::TakeRead(ReadElement& element, bool keepName) {
@@ -120,9 +120,10 @@ TxdataNode* TxdataNode::MadeChild(std::size_t index) const {
 
 void TxdataNode::Realize() {
     if (source_ == nullptr) return;
-    ChildList made;
+    std::vector<TxdataNode*> made;
+    made.reserve(source_->count);
     for (std::size_t i = 0; i < source_->count; ++i) made.push_back(MadeChild(i));
-    List.Swap(made);
+    List.swap(made);
     source_ = nullptr;
 }
 
@@ -282,7 +283,6 @@ void TxdataNode::OwnViews() {
     (void)Name();
     (void)Value();
     (void)Structure();
-    List.MakeOwn();
 }
 
 void TxdataNode::AdoptArena(std::unique_ptr<DocumentArena> arena) { Owned().arena = std::move(arena); }

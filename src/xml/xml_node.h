@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "support/datetime.h"
-#include "xml/child_list.h"
 #include "xml/read_element.h"
 
 namespace kvr {
@@ -209,7 +208,7 @@ private:
     struct OwnedTexts;
 
     // The children once they are nodes; empty while source_ stands for them.
-    ChildList List;
+    std::vector<TxdataNode*> List;
     // The strings behind FName, FValue and FStructure when the node holds
     // them itself, and the arena of the tree read into this node. Made when
     // first needed.

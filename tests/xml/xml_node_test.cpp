@@ -260,6 +260,92 @@ TEST(XmlNodeTest, TheStringsOfReadNodesFollowTheirChanges) {
     EXPECT_EQ(node->XML(), "<renamed>t<b/>u</renamed>");
 }
 
+// A read tree makes its nodes when they are asked for; whichever way a node
+// is reached, it is the same node, with its parent, every time.
+TEST(XmlNodeTest, ReadNodesAreTheSameWhicheverWayTheyAreReached) {
+    TxdataDocument document;
+    document.LoadXml(std::string_view(test::EmployeeResponse()));
+    TxdataNode* rs = document.NodeByPath("QBXMLMsgsRs/EmployeeQueryRs");
+    ASSERT_NE(rs, nullptr);
+    EXPECT_EQ(rs, document.ChildAt(1)->ChildAt(1));
+    EXPECT_EQ(rs->Parent(), document.ChildAt(1));
+    EXPECT_EQ(rs->Parent()->Parent(), &document);
+    EXPECT_EQ(rs->Document(), &document);
+    std::vector<TxdataNode*> visited;
+    document.ForEach("QBXMLMsgsRs/EmployeeQueryRs", "employeeret", [&](TxdataNode* x) { visited.push_back(x); });
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_EQ(visited[0], rs->ChildAt(1));
+    EXPECT_EQ(visited[1], rs->ChildByName("EmployeeRet:2"));
+    const auto found = document.FindNodes("QBXMLMsgsRs/EmployeeQueryRs/EmployeeRet");
+    ASSERT_EQ(found->Count(), 2);
+    EXPECT_EQ(found->Objects(1), visited[1]);
+    EXPECT_EQ(found->Strings(1), "EmployeeRet");
+    EXPECT_EQ(visited[1]->NodeByPath("../EmployeeRet/ListID")->Parent(), visited[0]);
+    EXPECT_EQ(visited[1]->ValueByPath("../EmployeeRet:2/Name"), "Smith &amp; Sons");
+    EXPECT_EQ(visited[1]->ValueByPath("./ListID/../../@requestID"), "");
+    EXPECT_EQ(visited[1]->ValueByPath("../requestID"), "1");
+    EXPECT_TRUE(document.Exists("QBXMLMsgsRs/EmployeeQueryRs/EmployeeRet:2/ListID"));
+    EXPECT_FALSE(document.Exists("QBXMLMsgsRs/EmployeeQueryRs/EmployeeRet:3"));
+}
+
+// Changes made through nodes of a read tree are what the writers and the
+// lookups see, also where the rest of the tree was never made into nodes.
+TEST(XmlNodeTest, ChangesToReadNodesAreWrittenAndFound) {
+    auto root = test::ReadNode("<r><a k=\"1\"><b>x</b><c>y</c></a><d>z</d></r>");
+    TxdataNode* b = root->NodeByPath("a/b");
+    b->SetAsString("changed");
+    b->SetAttribute("n", "2");
+    root->NodeByPath("a")->SetAttribute("k", "");
+    root->ChildAt(2)->AddChild(std::make_unique<TxdataNode>("e", std::string_view("w")));
+    EXPECT_EQ(root->XML(), "<r><a><b n=\"2\">changed</b><c>y</c></a><d>z<e>w</e></d></r>");
+    EXPECT_EQ(root->ValueByPath("a/b"), "changed");
+    EXPECT_EQ(root->ValueByPath("a/b/n"), "2");
+    EXPECT_EQ(root->ValueByPath("d/e"), "w");
+    EXPECT_EQ(root->FormatXml(), (std::vector<std::string>{"<r>", "  <a>", "    <b n=\"2\">", "      changed", "    </b>",
+                                                            "    <c>", "      y", "    </c>", "  </a>", "  <d>", "    z",
+                                                            "    <e>", "      w", "    </e>", "  </d>", "</r>"}));
+}
+
+// Changing the child list of a read node keeps the nodes handed out before.
+TEST(XmlNodeTest, TheChildListOfAReadNodeChangesLikeAnyOther) {
+    auto root = test::ReadNode("<r><i><k>3</k></i><i><k>1</k></i><i><k>2</k></i></r>");
+    TxdataNode* first = root->ChildAt(1);
+    root->SortChildren("k", true);
+    EXPECT_EQ(root->XML(), "<r><i><k>1</k></i><i><k>2</k></i><i><k>3</k></i></r>");
+    EXPECT_EQ(root->ChildAt(3), first);
+    auto replacement = std::make_unique<TxdataNode>("j");
+    EXPECT_EQ(root->ReplaceChild(first, replacement, true), 3);
+    EXPECT_EQ(root->XML(), "<r><i><k>1</k></i><i><k>2</k></i><j/></r>");
+
+    auto other = test::ReadNode("<r><i/><i/></r>");
+    TxdataNode* kept = other->ChildAt(2);
+    other->AddChild(std::make_unique<TxdataNode>("n"));
+    EXPECT_EQ(other->ChildAt(2), kept);
+    EXPECT_EQ(other->XML(), "<r><i/><i/><n/></r>");
+    other->Clear();
+    EXPECT_EQ(other->Count(), 0);
+    EXPECT_EQ(other->XML(), "<r/>");
+}
+
+// Elements deep in a read tree with many children, attributes and mixed
+// content are written as read without a node being made of them.
+TEST(XmlNodeTest, DeepReadElementsOfEveryShapeAreWrittenAsRead) {
+    std::string text = "<r><list a=\"1\" b='2'>";
+    for (int i = 0; i < 300; ++i) text += "<i/>";
+    text += "</list><m>one<x/>two<y>three</y></m><p><pre>a<b</pre></p></r>";
+    const auto root = test::ReadNode(text);
+    EXPECT_EQ(root->XML(), "<r><list a=\"1\" b='2'>" + [] {
+        std::string items;
+        for (int i = 0; i < 300; ++i) items += "<i/>";
+        return items;
+    }() + "</list><m>one<x/>two<y>three</y></m><p><pre>a&lt;b</pre></p></r>");
+    EXPECT_EQ(root->NodeByPath("list")->Count(), 300);
+    EXPECT_EQ(root->NodeByPath("list")->Structure(), std::string(300, '\0'));
+    EXPECT_EQ(root->NodeByPath("m")->Structure(), std::string("one\0two\0", 8));
+    EXPECT_EQ(root->ValueByPath("m"), "onetwo");
+    EXPECT_EQ(root->ValueByPath("list/b"), "'2'");
+}
+
 TEST(XmlNodeTest, ClearKeepsNameAndAttributes) {
     auto node = test::ReadNode("<A x=\"1\">text<B/><C/></A>");
     node->Clear();
