@@ -1,7 +1,7 @@
 // The storage of tree nodes: small blocks carved in order out of 64 KiB
 // slabs, each slab given back to the heap when the last block in it is freed.
-// A document of a quarter million elements then costs a few hundred heap
-// calls instead of one per element, and its nodes lie side by side.
+// Tens of thousands of nodes then cost a few dozen heap calls instead of one
+// each, and nodes made one after the other lie side by side.
 #pragma once
 
 #include <cstddef>

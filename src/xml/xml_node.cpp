@@ -287,6 +287,10 @@ void TxdataNode::OwnViews() {
 
 void TxdataNode::AdoptArena(std::unique_ptr<DocumentArena> arena) { Owned().arena = std::move(arena); }
 
+std::unique_ptr<DocumentArena> TxdataNode::TakeArena() {
+    return owned_ != nullptr ? std::move(owned_->arena) : nullptr;
+}
+
 std::string TxdataNode::GetAttribute(std::string_view AName) const {
     const std::ptrdiff_t index = FindAttributeEntry(Attrib, AName);
     if (index < 0) return {};

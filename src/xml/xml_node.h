@@ -74,9 +74,9 @@ public:
     TxdataNode(const TxdataNode&) = delete;
     TxdataNode& operator=(const TxdataNode&) = delete;
 
-    // Nodes come from the node pool (node_pool.h): a response holds hundreds
-    // of thousands of them, and the general heap spends more time on them
-    // than reading does.
+    // Nodes come from the node pool (node_pool.h): the nodes a walk over a
+    // response makes of its records, one per record it hands out, are many
+    // small objects, freed together.
     static void* operator new(std::size_t size);
     static void operator delete(void* block, std::size_t size) noexcept;
     static void* operator new(std::size_t, void* where) noexcept { return where; }
@@ -215,7 +215,7 @@ private:
     mutable std::unique_ptr<OwnedTexts> owned_;
     TxdataType FType = xtNone;
     bool structured_ = false;
-    // Made by the reader: exactly a TxdataNode, freed without a virtual call.
+    // Made of a record: exactly a TxdataNode, freed without a virtual call.
     bool read_ = false;
     std::string_view FName;
     std::string_view FValue;
@@ -230,6 +230,7 @@ private:
     OwnedTexts& Owned() const;
     void AssignText(std::string text, TxdataType type);
     void AdoptArena(std::unique_ptr<DocumentArena> arena);
+    std::unique_ptr<DocumentArena> TakeArena();
     // Takes name (unless keepName), text, structure, attribute entries and
     // the children to come of a record.
     void TakeRead(ReadElement& element, bool keepName);

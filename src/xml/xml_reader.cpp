@@ -54,13 +54,20 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // scratch strings, which are shared as a stack too.
 class XmlReader {
 public:
-    // See ReadXml.
+    // See ReadXml. What the node held goes as reading starts, but is freed
+    // only once reading is over: the text may be part of it.
     static void ReadInto(TxdataNode& node, std::string_view text) {
-        node.Clear();
-        node.Attrib.clear();
+        TxdataNode previous;
+        previous.List.swap(node.List);
+        std::swap(previous.source_, node.source_);
+        previous.Attrib.swap(node.Attrib);
         // The node keeps its name when the text holds no element; the name
-        // must not view the arena it is about to let go of.
+        // must not view the arena that goes.
         (void)node.Name();
+        if (auto arena = node.TakeArena()) previous.AdoptArena(std::move(arena));
+        node.FValue = {};
+        node.FStructure = {};
+        node.structured_ = false;
         auto arena = std::make_unique<DocumentArena>();
         DocumentArena& kept = *arena;
         node.AdoptArena(std::move(arena));

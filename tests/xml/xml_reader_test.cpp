@@ -172,6 +172,23 @@ TEST(XmlReaderTest, LargeDocumentsReadBackAsWritten) {
     EXPECT_EQ(node->ChildAt(2999)->Name(), "n1498");
 }
 
+// The text read may be part of what the node held before: that is let go
+// only when reading is over.
+TEST(XmlReaderTest, ANodeCanReadTextItHeldItself) {
+    auto node = test::ReadNode("<pre><e k=\"v\">y</e></pre>");
+    node->LoadXml(node->ValueView());
+    EXPECT_EQ(node->XML(), "<e k=\"v\">y</e>");
+    node->SetAsString("<f>z</f>");
+    node->LoadXml(node->ValueView());
+    EXPECT_EQ(node->XML(), "<f>z</f>");
+    node = test::ReadNode("<r><x/><pre><g>1<h/></g></pre></r>");
+    node->LoadXml(node->ChildAt(2)->ValueView());
+    EXPECT_EQ(node->XML(), "<g>1<h/></g>");
+    node->Attrib = {"<i/>"};
+    node->LoadXml(node->Attrib[0]);
+    EXPECT_EQ(node->XML(), "<i/>");
+}
+
 TEST(XmlReaderTest, TextAfterTheRootIsIgnored) {
     EXPECT_EQ(ReadNode("<a><b>x</b></A></ab>")->XML(), "<a><b>x</b></a>");
 }
