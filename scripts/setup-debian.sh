@@ -5,6 +5,7 @@ packages=(
   cmake ninja-build g++ clang
   libgtest-dev libbenchmark-dev libsqlite3-dev libpugixml-dev
   g++-mingw-w64-x86-64-posix libclang-rt-14-dev
+  googletest wine wine64
   qt6-base-dev
 )
 missing=()
