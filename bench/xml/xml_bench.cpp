@@ -1,7 +1,12 @@
 // Reading, formatting and walking an employee query response of 10,000
 // records as the employee import does, next to pugixml parsing and writing
 // the same text. Prints ours / pugixml for parsing, for writing the indented
-// text, and for our whole read-format-walk against pugixml's parse.
+// text (into a list of strings and into the line list XmlLines, the same one
+// each time as the program's views keep theirs, or a new one), and for our
+// whole read-format-walk against pugixml's parse. On a shared machine run it
+// with --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true:
+// the fastest repetition counts, and interleaving spreads others' load over
+// ours and pugixml's alike.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -193,7 +193,7 @@ public:
     // is; their three lines are written with room made once. False, having
     // written nothing, for any other.
     bool PlainLeaf(std::string_view name, std::string_view text, std::size_t indent) {
-        if (emit_ != nullptr || text.empty() || !IsPlain(text)) return false;
+        if (text.empty() || !IsPlain(text)) return false;
         const bool visible = HasVisibleChar(text);
         const std::size_t tagLines = 2 * (indent + name.size()) + 3 + 2 * kBreak;
         char* out = lines_.Room(tagLines + (visible ? indent + 2 + text.size() + kBreak : 0));
@@ -201,14 +201,14 @@ public:
         *out++ = '<';
         out = Put(out, name);
         *out++ = '>';
-        out = lines_.EndLineAt(out);
-        if (visible) out = lines_.EndLineAt(Put(PutBlanks(out, indent + 2), text));
+        out = LineDone(out);
+        if (visible) out = LineDone(Put(PutBlanks(out, indent + 2), text));
         out = PutBlanks(out, indent);
         *out++ = '<';
         *out++ = '/';
         out = Put(out, name);
         *out++ = '>';
-        lines_.EndLineAt(out);
+        LineDone(out);
         return true;
     }
 
@@ -225,6 +225,16 @@ private:
         }
         (*emit_)(lines_.OpenLine());
         lines_.DropOpenLine();
+    }
+
+    // Ends the open line at end, inside room made before, and returns where
+    // the next line goes: after it in the list, or over it once it is
+    // handed on.
+    char* LineDone(char* end) {
+        if (emit_ == nullptr) return lines_.EndLineAt(end);
+        lines_.Commit(end);
+        EndLine();
+        return lines_.Room(0);
     }
 };
 
