@@ -1,6 +1,7 @@
 // Matching payroll rows to the time entries QuickBooks holds.
 #include "payroll/duplicate_check.h"
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -14,56 +15,105 @@ namespace kvr {
 
 namespace {
 
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+// The day key of an entry leaves its duration out.
+constexpr std::int64_t kAnyDuration = std::numeric_limits<std::int64_t>::min();
 
-// A separator that no ListID, date or number holds.
-constexpr char kSeparator = '\x1f';
+// A key as numbers: each distinct ListID and date is numbered once, so that
+// the keys of a hundred thousand rows hash and compare without their texts.
+struct NumberedKey {
+    std::uint32_t employee = 0, wageItem = 0, date = 0;
+    std::int64_t seconds = 0;
+    bool operator==(const NumberedKey&) const = default;
+};
 
-std::string DayKey(const TimeEntryKey& key) {
-    std::string text;
-    text.reserve(key.employeeListID.size() + key.wageItemListID.size() + key.txnDate.size() + 24);
-    text.append(key.employeeListID).append(1, kSeparator).append(key.wageItemListID).append(1, kSeparator);
-    text.append(key.txnDate);
-    return text;
+std::uint64_t Mixed(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    return x ^ (x >> 33);
 }
 
-std::string FullKey(const TimeEntryKey& key) {
-    return DayKey(key).append(1, kSeparator).append(std::to_string(key.seconds));
-}
+struct NumberedKeyHash {
+    std::size_t operator()(const NumberedKey& key) const noexcept {
+        const std::uint64_t references = std::uint64_t{key.employee} << 32 | key.wageItem;
+        const std::uint64_t when = (std::uint64_t{key.date} << 40) ^ static_cast<std::uint64_t>(key.seconds);
+        return static_cast<std::size_t>(Mixed(references ^ Mixed(when)));
+    }
+};
+
+// Numbers the texts of keys. It keeps views of the texts, which must outlive it.
+class TKeyNumbers {
+public:
+    NumberedKey Full(const TimeEntryKey& key) {
+        return NumberedKey{Of(key.employeeListID), Of(key.wageItemListID), Of(key.txnDate), key.seconds};
+    }
+    NumberedKey Day(const TimeEntryKey& key) {
+        NumberedKey day = Full(key);
+        day.seconds = kAnyDuration;
+        return day;
+    }
+
+private:
+    std::uint32_t Of(std::string_view text) {
+        return texts_.try_emplace(text, static_cast<std::uint32_t>(texts_.size())).first->second;
+    }
+    std::unordered_map<std::string_view, std::uint32_t> texts_;
+};
 
 // A multiset of indexes by key: each key leads to a chain of indexes, taken
-// one at a time in the order they were put in.
+// one at a time in the order they were put in. Open addressing in one array
+// of small slots: a hundred thousand keys cost no allocation each, and the
+// table stays as small as it can for the processor's caches.
 class TKeyChains {
 public:
-    explicit TKeyChains(std::size_t size) : next_(size, kNone) {}
+    explicit TKeyChains(std::size_t size) : next_(size, kEnd) {
+        std::size_t slots = 16;
+        while (slots < size + size / 2) slots *= 2;
+        slots_.resize(slots);
+        mask_ = slots - 1;
+    }
 
-    void Put(std::string key, std::size_t index) {
-        const auto [found, added] = heads_.try_emplace(std::move(key), Chain{index, index});
-        if (!added) {
-            next_[found->second.last] = index;
-            found->second.last = index;
+    void Put(const NumberedKey& key, std::size_t index) {
+        Slot& slot = SlotOf(key);
+        const auto at = static_cast<std::uint32_t>(index);
+        if (slot.last == kEnd) {
+            slot = Slot{key, at, at};
+        } else {
+            next_[slot.last] = at;
+            slot.last = at;
         }
     }
 
-    std::optional<std::size_t> Take(const std::string& key) {
-        const auto found = heads_.find(key);
-        if (found == heads_.end() || found->second.first == kNone) return std::nullopt;
-        const std::size_t index = found->second.first;
-        found->second.first = next_[index];
+    std::optional<std::size_t> Take(const NumberedKey& key) {
+        Slot& slot = SlotOf(key);
+        if (slot.first == kEnd) return std::nullopt;
+        const std::uint32_t index = slot.first;
+        slot.first = next_[index];
         return index;
     }
 
 private:
-    struct Chain {
-        std::size_t first, last;
-    };
-    std::unordered_map<std::string, Chain> heads_;
-    std::vector<std::size_t> next_;
-};
+    static constexpr std::uint32_t kEnd = std::numeric_limits<std::uint32_t>::max();
 
-TimeEntryKey KeyOfSend(const JournalRow& row) {
-    return TimeEntryKey{row.employeeListID, row.wageItemListID, row.date, std::int64_t{row.minutes} * 60};
-}
+    // A slot is free while its last is kEnd; a chain is used up when first is.
+    struct Slot {
+        NumberedKey key;
+        std::uint32_t first = kEnd, last = kEnd;
+    };
+
+    // The key's slot, or the free slot where it would go; a third of the
+    // slots at least are always free.
+    Slot& SlotOf(const NumberedKey& key) {
+        std::size_t at = NumberedKeyHash()(key) & mask_;
+        while (slots_[at].last != kEnd && !(slots_[at].key == key)) at = (at + 1) & mask_;
+        return slots_[at];
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    std::vector<std::uint32_t> next_;
+};
 
 }  // namespace
 
@@ -90,12 +140,13 @@ std::vector<RowVerdict> MatchRowsToEntries(const std::vector<const TimeEntryKey*
                                            const std::vector<QBTimeEntry>& entries, const CreatedEntries& created) {
     std::vector<RowVerdict> verdicts(rows.size());
     std::vector<bool> taken(entries.size(), false);
+    TKeyNumbers numbers;
 
     TKeyChains equal(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) equal.Put(FullKey(entries[i].key), i);
+    for (std::size_t i = 0; i < entries.size(); ++i) equal.Put(numbers.Full(entries[i].key), i);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r] == nullptr) continue;
-        if (const std::optional<std::size_t> entry = equal.Take(FullKey(*rows[r]))) {
+        if (const std::optional<std::size_t> entry = equal.Take(numbers.Full(*rows[r]))) {
             verdicts[r] = {DuplicateVerdict::AlreadyThere, *entry};
             taken[*entry] = true;
         }
@@ -103,11 +154,11 @@ std::vector<RowVerdict> MatchRowsToEntries(const std::vector<const TimeEntryKey*
 
     TKeyChains sameDay(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!taken[i] && created.contains(entries[i].txnID)) sameDay.Put(DayKey(entries[i].key), i);
+        if (!taken[i] && created.contains(entries[i].txnID)) sameDay.Put(numbers.Day(entries[i].key), i);
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r] == nullptr || verdicts[r].verdict != DuplicateVerdict::Send) continue;
-        if (const std::optional<std::size_t> entry = sameDay.Take(DayKey(*rows[r]))) {
+        if (const std::optional<std::size_t> entry = sameDay.Take(numbers.Day(*rows[r]))) {
             verdicts[r] = {DuplicateVerdict::Differs, *entry};
         }
     }
@@ -119,11 +170,18 @@ std::vector<std::pair<const JournalRow*, std::size_t>> ResolveLostAnswers(
     const CreatedEntries& created) {
     std::vector<std::pair<const JournalRow*, std::size_t>> resolved;
     if (unresolved.empty()) return resolved;
-    TKeyChains sends(unresolved.size());
-    for (std::size_t s = 0; s < unresolved.size(); ++s) sends.Put(FullKey(KeyOfSend(*unresolved[s])), s);
+    std::vector<TimeEntryKey> sent;
+    sent.reserve(unresolved.size());
+    for (const JournalRow* row : unresolved) {
+        sent.push_back(TimeEntryKey{row->employeeListID, row->wageItemListID, row->date,
+                                    std::int64_t{row->minutes} * 60});
+    }
+    TKeyNumbers numbers;
+    TKeyChains sends(sent.size());
+    for (std::size_t s = 0; s < sent.size(); ++s) sends.Put(numbers.Full(sent[s]), s);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (created.contains(entries[i].txnID)) continue;
-        if (const std::optional<std::size_t> send = sends.Take(FullKey(entries[i].key))) {
+        if (const std::optional<std::size_t> send = sends.Take(numbers.Full(entries[i].key))) {
             resolved.emplace_back(unresolved[*send], i);
         }
     }
@@ -149,8 +207,10 @@ DuplicateFindings FindDuplicates(const QBExchange& exchange, IQBSessionManager& 
     }
     if (first == nullptr) return found;
 
-    const std::unique_ptr<TxdataNode> answer =
-        ExchangeRequest(exchange, manager, *BuildTimeEntryQuery(first->txnDate, last->txnDate));
+    // The answer holds every entry over the dates: formatted for the response
+    // view it would cost more than QuickBooks takes to give it.
+    const std::unique_ptr<TxdataNode> answer = ExchangeRequest(
+        exchange, manager, *BuildTimeEntryQuery(first->txnDate, last->txnDate), TAnswerView::NotShown);
     found.entries = ReadTimeEntries(*answer);
     found.created = CreatedEntriesOf(history);
     found.resolved = ResolveLostAnswers(UnresolvedSends(history), found.entries, found.created);

@@ -76,8 +76,9 @@ struct DuplicateFindings {
 
 // The whole check within a session: one query over the dates of the rows
 // given (nothing is asked when none is), then ResolveLostAnswers and
-// MatchRowsToEntries against what the journal history tells. The query and
-// its answer show in memResults and memParse. Errors reach the caller.
+// MatchRowsToEntries against what the journal history tells. The query shows
+// in memResults; its answer, every entry over the dates, is not written into
+// memParse. Errors reach the caller.
 DuplicateFindings FindDuplicates(const QBExchange& exchange, IQBSessionManager& manager,
                                  const std::vector<const TimeEntryKey*>& rows, const PostingJournal& history);
 

@@ -2,7 +2,7 @@
 #include "payroll/posting_history.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
@@ -20,6 +20,21 @@ std::unordered_set<std::string> DeletedEntries(const PostingJournal& journal) {
     return deleted;
 }
 
+std::uint64_t PassRow(const JournalRow& row) {
+    return std::uint64_t{static_cast<std::uint32_t>(row.pass)} << 32 | static_cast<std::uint32_t>(row.row);
+}
+
+bool TellsHowTheRequestWent(JournalRowState state) {
+    switch (state) {
+        case JournalRowState::Sending:
+        case JournalRowState::AnswerLost:
+        case JournalRowState::Accepted:
+        case JournalRowState::Refused:
+        case JournalRowState::AlreadyThere: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 int NextPassNumber(const PostingJournal& journal) {
@@ -31,6 +46,7 @@ int NextPassNumber(const PostingJournal& journal) {
 CreatedEntries CreatedEntriesOf(const PostingJournal& journal) {
     const std::unordered_set<std::string> deleted = DeletedEntries(journal);
     CreatedEntries created;
+    created.reserve(journal.rows.size());
     for (const JournalRow& row : journal.rows) {
         if (row.state == JournalRowState::Accepted && !row.txnID.empty() && !deleted.contains(row.txnID)) {
             created.emplace(row.txnID, &row);
@@ -40,23 +56,15 @@ CreatedEntries CreatedEntriesOf(const PostingJournal& journal) {
 }
 
 std::vector<const JournalRow*> UnresolvedSends(const PostingJournal& journal) {
-    // The latest record of each (pass, row) that tells how its request went.
-    std::map<std::pair<int, int>, const JournalRow*> latest;
+    std::unordered_map<std::uint64_t, const JournalRow*> latest;
+    latest.reserve(journal.rows.size());
     for (const JournalRow& row : journal.rows) {
-        switch (row.state) {
-            case JournalRowState::Sending:
-            case JournalRowState::AnswerLost:
-            case JournalRowState::Accepted:
-            case JournalRowState::Refused:
-            case JournalRowState::AlreadyThere: latest[{row.pass, row.row}] = &row; break;
-            default: break;
-        }
+        if (TellsHowTheRequestWent(row.state)) latest[PassRow(row)] = &row;
     }
     std::vector<const JournalRow*> unresolved;
-    for (const auto& [key, row] : latest) {
-        if (row->state == JournalRowState::Sending || row->state == JournalRowState::AnswerLost) {
-            unresolved.push_back(row);
-        }
+    for (const JournalRow& row : journal.rows) {
+        const bool open = row.state == JournalRowState::Sending || row.state == JournalRowState::AnswerLost;
+        if (open && latest[PassRow(row)] == &row) unresolved.push_back(&row);
     }
     return unresolved;
 }

@@ -296,11 +296,11 @@ TEST_F(PostingTest, ResponseWhoseThirdLineLacksStatusZeroIsRejectedThoughStored)
 
 TEST_F(PostingTest, ResponseThatCannotBeReadEndsTheRowsWithTheReadersError) {
     AddCleanPayroll();
+    memParse_ = {"earlier response"};
     RewriteAddAnswers([](std::string) { return std::string("<QBXML></Other>"); });
     PostPayrolltoQB(Posting());
-    // The view keeps the last answer that could be read: the query's.
-    ASSERT_GE(memParse_.size(), 3u);
-    EXPECT_NE(memParse_[2].find("TimeTrackingQueryRs"), std::string::npos) << memParse_[2];
+    // The query's answer is not shown, and the first row's does not read.
+    EXPECT_EQ(memParse_, std::vector<std::string>{"earlier response"});
     EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{{"Close tag expected"}});
     EXPECT_EQ(manager_.requests.size(), 2u);
     EXPECT_EQ(manager_.calls.back(), "CloseConnection");

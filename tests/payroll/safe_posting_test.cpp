@@ -226,8 +226,9 @@ TEST_F(SafePostingTest, UndoDeletesExactlyTheLastBatchAndPutsItsPayrollBack) {
     UndoLastPosting(Undo());
     EXPECT_TRUE(screen_.AllBoxesShown());
     EXPECT_TRUE(manager_.requests.empty());
-    EXPECT_EQ(Stored().size(), 2u);
-    EXPECT_TRUE(std::any_of(Stored().begin(), Stored().end(), [&](const auto& e) { return e.txnID == entered; }));
+    const std::vector<qbsim::TimeEntry> stored = Stored();
+    EXPECT_EQ(stored.size(), 2u);
+    EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&](const auto& e) { return e.txnID == entered; }));
 
     // Another company file has nothing to undo.
     ini_.WriteString("SPECIAL", "QBCompany", dir_.File("other.qbw"));

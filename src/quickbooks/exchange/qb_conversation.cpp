@@ -42,8 +42,15 @@ bool AllAscii(std::string_view text) {
 
 // ASCII reads the same in both encodings, and requests and answers rarely
 // hold anything else; they then pass unconverted.
-std::string ToSessionText(std::string text) { return AllAscii(text) ? text : AnsiToUtf8(text); }
-std::string FromSessionText(std::string text) { return AllAscii(text) ? text : Utf8ToAnsi(text); }
+// Answers run to megabytes: an ASCII text is handed on, never copied.
+std::string ToSessionText(std::string text) {
+    if (AllAscii(text)) return text;
+    return AnsiToUtf8(text);
+}
+std::string FromSessionText(std::string text) {
+    if (AllAscii(text)) return text;
+    return Utf8ToAnsi(text);
+}
 
 // The reader leaves character references as they came, and QuickBooks
 // writes an apostrophe in a status message as one.
@@ -90,7 +97,7 @@ void InQBSession(const QBExchange& exchange, const std::string& company,
 }
 
 std::unique_ptr<TxdataNode> ExchangeRequest(const QBExchange& exchange, IQBSessionManager& manager,
-                                            const TxdataNode& request) {
+                                            const TxdataNode& request, TAnswerView view) {
     request.FormatXml(&exchange.memResults);
     AddQBXMLHeader(exchange.memResults, exchange.usEdition);
     // What the code page lacks is lost on the way back.
@@ -99,7 +106,7 @@ std::unique_ptr<TxdataNode> ExchangeRequest(const QBExchange& exchange, IQBSessi
     if (!response) throw QBError(kQBErrUnexpected);
     auto answer = std::make_unique<TxdataNode>();
     answer->LoadXml(std::string_view(FromSessionText(response->ToXMLString())));
-    answer->FormatXml(&exchange.memParse);
+    if (view == TAnswerView::Shown) answer->FormatXml(&exchange.memParse);
     return answer;
 }
 

@@ -30,12 +30,16 @@ void InQBSession(const QBExchange& exchange, const std::string& company,
                  const std::function<void(IQBSessionManager& manager, const std::string& companyFile)>& work,
                  std::string_view closedText = {});
 
+// Whether an answer is also written formatted into memParse.
+enum class TAnswerView { Shown, NotShown };
+
 // Writes the request into memResults with its header lines, sends it, and
-// returns the answer read into a tree, also written formatted into memParse.
-// The text crosses to the session manager as UTF-8; ASCII passes unconverted.
-// Errors of QuickBooks and of reading the answer reach the caller.
+// returns the answer read into a tree, also written formatted into memParse
+// unless view says otherwise (memParse then keeps what it showed). The text
+// crosses to the session manager as UTF-8; ASCII passes unconverted. Errors
+// of QuickBooks and of reading the answer reach the caller.
 std::unique_ptr<TxdataNode> ExchangeRequest(const QBExchange& exchange, IQBSessionManager& manager,
-                                            const TxdataNode& request);
+                                            const TxdataNode& request, TAnswerView view = TAnswerView::Shown);
 
 // The status QuickBooks gave one response element.
 struct QBStatus {
