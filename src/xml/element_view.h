@@ -44,6 +44,15 @@ public:
         return ElementView(*node_->List[index]);
     }
 
+    // See ReadElement::PrefetchChild; nothing for children that are nodes.
+    void PrefetchChild(std::size_t index) const {
+        if (node_ == nullptr) {
+            element_->PrefetchChild(index);
+        } else if (node_->source_ != nullptr) {
+            node_->source_->PrefetchChild(index);
+        }
+    }
+
     // The node, or null for a record no node was made of.
     const TxdataNode* Node() const { return node_; }
     // The record no node was made of, or null.
@@ -53,6 +62,9 @@ private:
     const TxdataNode* node_ = nullptr;
     const ReadElement* element_ = nullptr;
 };
+
+// How many children on a walk asks for, with PrefetchChild.
+inline constexpr std::size_t kLookAhead = 4;
 
 // An element written as one tag ending in "/>".
 inline bool IsEmptyElement(const ElementView& element) { return element.Value().empty() && element.ChildCount() == 0; }

@@ -263,6 +263,7 @@ public:
                     out_.EndTag(level.record->name, level.indent);
                     open_.pop_back();
                 } else {
+                    level.record->PrefetchChild(level.next + kLookAhead);
                     Visit(ElementView(*level.record->children[level.next++]), childIndent);
                 }
                 continue;

@@ -52,6 +52,7 @@ std::size_t FindChildByName(const ElementView& parent, std::string_view step) {
     const std::size_t count = parent.ChildCount();
     if (colon == std::string_view::npos) {
         for (std::size_t i = 0; i < count; ++i) {
+            parent.PrefetchChild(i + kLookAhead);
             if (SameXmlName(parent.Child(i).Name(), step)) return i;
         }
         return kNoChild;

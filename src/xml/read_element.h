@@ -39,6 +39,15 @@ struct ReadElement {
         return count == 0 ? value : std::string_view(kMarkers, count);
     }
 
+    // Asks the memory for the child at index, when there is one: records are
+    // read one after the other, but each through its parent's child list,
+    // which the processor's own look-ahead does not follow.
+    void PrefetchChild([[maybe_unused]] std::size_t index) const {
+#if defined(__GNUC__) || defined(__clang__)
+        if (index < count) __builtin_prefetch(children[index]);
+#endif
+    }
+
     // More markers than this are kept in the extras.
     static constexpr std::size_t kMostMarkers = 256;
     static constexpr char kMarkers[kMostMarkers] = {};

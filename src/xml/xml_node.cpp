@@ -7,6 +7,7 @@
 #include "support/numtext.h"
 #include "xml/attribute_entry.h"
 #include "xml/document_arena.h"
+#include "xml/element_view.h"
 #include "xml/node_pool.h"
 #include "xml/xml_datetime.h"
 #include "xml/xml_errors.h"
@@ -86,6 +87,7 @@ void TxdataNode::FreeChildren() {
 void TxdataNode::TakeChildren(std::vector<TxdataNode*>& into) {
     if (source_ != nullptr) {
         for (std::size_t i = 0; i < source_->count; ++i) {
+            source_->PrefetchChild(i + kLookAhead);
             if (TxdataNode* made = source_->children[i]->node) into.push_back(made);
         }
         source_ = nullptr;

@@ -178,7 +178,9 @@ void TxdataNode::ForEach(std::string_view APath, std::string_view AName, const T
     // list must not send the walk past its end.
     for (int i = 1; i <= count && i <= parent->Count(); ++i) {
         const auto index = static_cast<std::size_t>(i - 1);
-        if (SameXmlName(ElementView(*parent).Child(index).Name(), AName)) Action(parent->Child(index));
+        const ElementView view(*parent);
+        view.PrefetchChild(index + kLookAhead);
+        if (SameXmlName(view.Child(index).Name(), AName)) Action(parent->Child(index));
     }
 }
 
