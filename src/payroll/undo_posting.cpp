@@ -51,7 +51,6 @@ void DeleteEntries(const PostingUndo& undo, const std::string& company, const Po
             ++tally.deleted;
             if (answer.Failed()) tally.lines.push_back(EntryLine(undo, kAlreadyDeletedLabel, entry, answer.message));
         }
-        status.ShowRowProgress(0, 0);
     });
 }
 
@@ -107,6 +106,7 @@ void UndoLastPosting(const PostingUndo& undo) {
         tally.failure = e.what();
         AddErrorLines(tally.lines, e);
     }
+    status.ShowRowProgress(0, 0);
     journal.Add(JournalEnd{0, tally.deleted, 0, tally.kept, tally.failure});
     journal.Commit();
     const std::string putBack = PutPayrollBack(*batch, tally)

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,60 @@ TEST_F(SafePostingTest, UndoDeletesExactlyTheLastBatchAndPutsItsPayrollBack) {
     screen_.ExpectBox("Nothing to undo", TMessageKind::Information);
     UndoLastPosting(Undo());
     EXPECT_TRUE(screen_.AllBoxesShown());
+}
+
+TEST_F(SafePostingTest, UndoReportsWhatQuickBooksKeepsAndTakesItBackNextTime) {
+    NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 480}});
+    Post();
+    ASSERT_FALSE(FileExists(fnPayroll_));
+    // QuickBooks refuses the first deletion without carrying it out, as it
+    // does for a record someone has open.
+    const std::string locked = "The record is in use by another user.";
+    bool refused = false;
+    manager_.intercept = [&](const std::string& request) -> std::optional<std::string> {
+        if (request.find("<TxnDelRq") == std::string::npos || std::exchange(refused, true)) return std::nullopt;
+        return "<QBXML><QBXMLMsgsRs><TxnDelRs requestID=\"1\" statusCode=\"3175\" statusSeverity=\"Error\" "
+               "statusMessage=\"" + locked + "\"/></QBXMLMsgsRs></QBXML>";
+    };
+    screen_.ExpectBox("Delete the 2 time entries posted on 2026-12-12 09:30 from QuickBooks?",
+                      TMessageKind::Confirmation, true);
+    UndoLastPosting(Undo());
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                            {NamedLine("Not Deleted from QB     ", "Williams", "Robert", " Earn REG Date 2018-03-05") +
+                             ": " + locked}}));
+    EXPECT_EQ(StoredKeys(), (std::multiset<EntryKey>{Key("Robert Williams", "Regular Pay", "2018-03-05", 510)}));
+    // Something of the batch is still in QuickBooks: the payroll stays archived.
+    EXPECT_FALSE(FileExists(fnPayroll_));
+
+    manager_.intercept = nullptr;
+    reports_.clear();
+    screen_.ExpectBox("Delete the 1 time entries posted on 2026-12-12 09:30 from QuickBooks?",
+                      TMessageKind::Confirmation, true);
+    screen_.ExpectBox("Deleted 1 time entries from QuickBooks.\nThe payroll file \"" + fnPayroll_ +
+                          "\" is back in its place.",
+                      TMessageKind::Information);
+    UndoLastPosting(Undo());
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_TRUE(FileExists(fnPayroll_));
+}
+
+TEST_F(SafePostingTest, UndoEndedByASessionErrorReportsItWithItsAdvice) {
+    NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 480}});
+    Post();
+    sim_.SetFaultPlan({{{FaultCall::Request, 2, FaultPhase::Before, kQBErrModalDialog, ""}}, {}});
+    screen_.ExpectBox("Delete the 2 time entries posted on 2026-12-12 09:30 from QuickBooks?",
+                      TMessageKind::Confirmation, true);
+    UndoLastPosting(Undo());
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                            {std::string(QBErrorText(kQBErrModalDialog)),
+                             "Close the dialog box that is open in QuickBooks, then try again."}}));
+    EXPECT_EQ(Stored().size(), 1u);
+    const PostingJournal journal = Journal();
+    ASSERT_FALSE(journal.ends.empty());
+    EXPECT_EQ(journal.ends.back().accepted, 1);
+    EXPECT_EQ(journal.ends.back().error, QBErrorText(kQBErrModalDialog));
 }
 
 // Every file of the folder with its bytes.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@
 namespace kvr::test {
 
 // Passes every call to the simulator, recording each call's name and the
-// request text, and lets a test change the response text on its way back.
+// request text, and lets a test answer a request in QuickBooks' place or
+// change the response text on its way back.
 class RecordingManager final : public IQBSessionManager {
 public:
     explicit RecordingManager(IQBSessionManager& target) : target_(target) {}
@@ -41,6 +43,9 @@ public:
     std::unique_ptr<IQBResponseSet> DoRequestsFromXMLString(const std::string& request) override {
         calls.push_back("DoRequestsFromXMLString");
         requests.push_back(request);
+        if (intercept) {
+            if (std::optional<std::string> answer = intercept(request)) return std::make_unique<TextResponse>(*answer);
+        }
         auto response = target_.DoRequestsFromXMLString(request);
         if (!rewrite) return response;
         return std::make_unique<TextResponse>(rewrite(response->ToXMLString()));
@@ -57,6 +62,8 @@ public:
     std::vector<std::string> calls;
     std::vector<std::string> requests;
     std::function<std::string(std::string)> rewrite;
+    // An answer given here keeps the request from QuickBooks; nothing lets it through.
+    std::function<std::optional<std::string>(const std::string& request)> intercept;
 
 private:
     class TextResponse final : public IQBResponseSet {
