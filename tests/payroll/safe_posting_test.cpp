@@ -123,6 +123,22 @@ TEST_F(SafePostingTest, EqualRowsEachNeedAnEntryOfTheirOwn) {
     EXPECT_EQ(StoredKeys().count(Key("Robert Williams", "Regular Pay", "2018-03-05", 60)), 2u);
 }
 
+TEST_F(SafePostingTest, WithoutKnowingWhatQuickBooksHoldsNothingIsSent) {
+    AddCleanPayroll();
+    manager_.intercept = [](const std::string& request) -> std::optional<std::string> {
+        if (request.find("<TimeTrackingQueryRq") == std::string::npos) return std::nullopt;
+        return std::string("<QBXML><QBXMLMsgsRs><TimeTrackingQueryRs requestID=\"1\" statusCode=\"3020\" "
+                           "statusSeverity=\"Error\" statusMessage=\"There was an error when converting the date "
+                           "value &quot;2018-02-30&quot; in the field &quot;FromTxnDate&quot;.\"/></QBXMLMsgsRs></QBXML>");
+    };
+    Post();
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                            {"The time entries already in QuickBooks could not be read: There was an error when "
+                             "converting the date value \"2018-02-30\" in the field \"FromTxnDate\"."}}));
+    EXPECT_EQ(Sent("TimeTrackingAddRq"), 0);
+    EXPECT_TRUE(Stored().empty());
+}
+
 TEST_F(SafePostingTest, LostAnswerFollowedByASecondPassAddsNothingTwice) {
     AddCleanPayroll();
     mtPay_.SaveToFile(fnPayroll_);
