@@ -43,7 +43,6 @@ struct TextBytes {
 constexpr TextBytes kTextBytes;
 static_assert(sizeof(TextByte) == 8);
 
-
 // True when every byte of text is written as itself; false also for a few
 // texts that are, which only costs them the slower way. Eight bytes at a
 // time: " & ' (and #) are the bytes that give 0x27 when or-ed with 0x05,
@@ -195,7 +194,8 @@ public:
     bool PlainLeaf(std::string_view name, std::string_view text, std::size_t indent) {
         if (text.empty() || !IsPlain(text)) return false;
         const bool visible = HasVisibleChar(text);
-        const std::size_t tagLines = 2 * (indent + name.size()) + 3 + 2 * kBreak;
+        // "<name>" and "</name>", each indented and ended.
+        const std::size_t tagLines = 2 * (indent + name.size() + kBreak) + 5;
         char* out = lines_.Room(tagLines + (visible ? indent + 2 + text.size() + kBreak : 0));
         out = PutBlanks(out, indent);
         *out++ = '<';

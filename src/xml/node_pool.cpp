@@ -13,8 +13,8 @@ constexpr std::size_t kSlabBytes = kNodeSlabBytes;
 constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 struct Slab {
-    // Blocks not yet freed, plus kOpen while a thread still carves from the
-    // slab: that thread counts its blocks without atomics and settles the
+    // Blocks not yet freed, plus kOpen while a carver still carves from the
+    // slab: the carver counts its blocks without atomics and settles the
     // difference once when it moves on.
     std::atomic<std::size_t> live;
 };
@@ -39,11 +39,19 @@ void Drop(Slab* slab, std::size_t count) noexcept {
     }
 }
 
-// The slab this thread carves from. Trees may be built on several threads;
-// each has its own slab, so taking a block needs no lock.
-class Carver {
+// A slab being carved. Carvers belong to the process, not to threads: a
+// thread borrows one for each block it takes. A carver kept per thread would
+// have to give its slab back when the thread ends, from a thread_local
+// destructor, and MinGW runs those after it has freed the thread's storage.
+// Each carver has a cache line of its own, so threads on different carvers
+// do not share one.
+class alignas(64) Carver {
 public:
-    ~Carver() { Retire(); }
+    // False when another thread has the carver now.
+    bool TryBorrow() noexcept {
+        return !busy_.load(std::memory_order_relaxed) && !busy_.exchange(true, std::memory_order_acquire);
+    }
+    void GiveBack() noexcept { busy_.store(false, std::memory_order_release); }
 
     void* Take(std::size_t size) {
         const std::size_t need = RoundUp(size, kAlign);
@@ -55,6 +63,7 @@ public:
     }
 
 private:
+    std::atomic<bool> busy_{false};
     Slab* slab_ = nullptr;
     char* next_ = nullptr;
     char* end_ = nullptr;
@@ -62,27 +71,50 @@ private:
 
     void Renew() {
         char* memory = static_cast<char*>(::operator new(kSlabBytes, std::align_val_t{kSlabBytes}));
-        Retire();
+        if (slab_ != nullptr) Drop(slab_, kOpen - taken_);
         slab_ = new (memory) Slab{kOpen};
         next_ = memory + kSlabHeader;
         end_ = memory + kSlabBytes;
         taken_ = 0;
     }
-
-    void Retire() noexcept {
-        if (slab_ == nullptr) return;
-        Drop(slab_, kOpen - taken_);
-        slab_ = nullptr;
-    }
 };
 
-thread_local Carver carver;
+// Enough that threads reading at the same time seldom meet on one. Their
+// slabs stay until the process ends, a few at most.
+constexpr std::size_t kCarvers = 16;
+Carver carvers[kCarvers];
+std::atomic<std::size_t> nextCarver{0};
+
+// The carver this thread took its last block from, so that a thread's
+// blocks lie together; a plain number, nothing to destroy when the thread
+// ends. Threads start on different carvers.
+constexpr std::size_t kNoCarver = kCarvers;
+thread_local std::size_t ownCarver = kNoCarver;
+
+class BorrowedCarver {
+public:
+    BorrowedCarver() {
+        std::size_t index = ownCarver;
+        if (index == kNoCarver) index = nextCarver.fetch_add(1, std::memory_order_relaxed) % kCarvers;
+        while (!carvers[index].TryBorrow()) index = (index + 1) % kCarvers;
+        ownCarver = index;
+        carver_ = &carvers[index];
+    }
+    ~BorrowedCarver() { carver_->GiveBack(); }
+    BorrowedCarver(const BorrowedCarver&) = delete;
+    BorrowedCarver& operator=(const BorrowedCarver&) = delete;
+
+    Carver* operator->() const { return carver_; }
+
+private:
+    Carver* carver_;
+};
 
 }  // namespace
 
 void* AllocateNodeBlock(std::size_t size) {
     if (size > kLargestPooled) return ::operator new(size);
-    return carver.Take(size);
+    return BorrowedCarver()->Take(size);
 }
 
 void FreeNodeBlock(void* block, std::size_t size) noexcept {

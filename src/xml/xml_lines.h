@@ -5,6 +5,7 @@
 // line never spans two buffers, so each one is a plain view.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -115,7 +116,10 @@ public:
         if (capacity_ - used_ < count) NextBuffer(count);
         return buffers_[current_].data.get() + used_;
     }
-    void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffers_[current_].data.get()); }
+    void Commit(const char* end) {
+        used_ = static_cast<std::size_t>(end - buffers_[current_].data.get());
+        assert(used_ <= capacity_);
+    }
     void append(std::string_view piece) {
         char* out = Room(piece.size());
         if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
@@ -130,6 +134,7 @@ public:
     // several lines can then be written with room made once.
     char* EndLineAt(char* end) {
         char* const base = buffers_[current_].data.get();
+        assert(static_cast<std::size_t>(end - base) + kBreak.size() <= capacity_);
         ends_.push_back(Pack(current_, static_cast<std::size_t>(end - base)));
         std::memcpy(end, kBreak.data(), kBreak.size());
         end += kBreak.size();

@@ -9,7 +9,6 @@
 //   .             the start node (NodeByPath only)
 // Steps are trimmed of blanks and names compared without regard to ASCII case.
 #include <optional>
-#include <vector>
 
 #include "xml/element_view.h"
 #include "xml/path_step.h"

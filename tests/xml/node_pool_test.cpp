@@ -87,5 +87,29 @@ TEST(NodePoolTest, TreesOfSeveralThreadsAtOnce) {
     }
 }
 
+// Threads end while others read: nothing of the pool may need an ended
+// thread's own storage, which MinGW frees before thread_local destructors
+// run and then hands to the threads still reading.
+TEST(NodePoolTest, ThreadsEndingWhileOthersReadLeaveThePoolWhole) {
+    constexpr int kRounds = 20;
+    constexpr int kThreads = 8;
+    constexpr int kRecords = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<TxdataNode>> kept(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&kept, t] {
+                for (int i = 0; i <= t % 4; ++i) test::ReadNode(Records(kRecords)).reset();
+                kept[static_cast<std::size_t>(t)] = test::ReadNode(Records(kRecords));
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (const auto& tree : kept) {
+            ASSERT_EQ(tree->Count(), kRecords);
+            ExpectRecord(*tree->ChildAt(kRecords), kRecords - 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kvr

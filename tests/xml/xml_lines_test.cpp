@@ -113,5 +113,21 @@ TEST(XmlLinesTest, FormattingIntoItGivesTheLinesOfTheStringList) {
     node->FormatXml(nullptr);
 }
 
+// Lines that end at every place of the list's first buffers, written into
+// room made for them: a line longer than its room stops the debug build and
+// is seen by AddressSanitizer.
+TEST(XmlLinesTest, FormattedLinesFitTheirBuffersAtEveryPlace) {
+    for (std::size_t lead = 0; lead < 64; ++lead) {
+        SCOPED_TRACE(lead);
+        std::string text = "<r><lead>" + std::string(lead + 1, 'x') + "</lead>";
+        for (int i = 0; i < 400; ++i) text += "<item>value</item><mixed a=\"1\">t<b/>&amp;</mixed>";
+        text += "</r>";
+        const auto node = test::ReadNode(text);
+        XmlLines lines;
+        node->FormatXml(&lines);
+        ASSERT_EQ(Lines(lines), node->FormatXml());
+    }
+}
+
 }  // namespace
 }  // namespace kvr
