@@ -86,11 +86,15 @@ void TxdataNode::FreeChildren() {
 
 void TxdataNode::TakeChildren(std::vector<TxdataNode*>& into) {
     if (source_ != nullptr) {
-        for (std::size_t i = 0; i < source_->count; ++i) {
+        for (std::size_t i = 0; i < source_->count && madeChildren_ > 0; ++i) {
             source_->PrefetchChild(i + kLookAhead);
-            if (TxdataNode* made = source_->children[i]->node) into.push_back(made);
+            if (TxdataNode* made = source_->children[i]->node) {
+                into.push_back(made);
+                --madeChildren_;
+            }
         }
         source_ = nullptr;
+        madeChildren_ = 0;
         return;
     }
     into.insert(into.end(), List.begin(), List.end());
@@ -117,6 +121,7 @@ TxdataNode* TxdataNode::MadeChild(std::size_t index) const {
     child->read_ = true;
     child->FParent = const_cast<TxdataNode*>(this);
     child->TakeRead(element, false);
+    ++madeChildren_;
     return child.release();
 }
 
@@ -127,6 +132,7 @@ void TxdataNode::Realize() {
     for (std::size_t i = 0; i < source_->count; ++i) made.push_back(MadeChild(i));
     List.swap(made);
     source_ = nullptr;
+    madeChildren_ = 0;
 }
 
 TxdataNode::OwnedTexts& TxdataNode::Owned() const {

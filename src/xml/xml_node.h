@@ -226,6 +226,9 @@ private:
     // The record this node was made of, while its children are still
     // records: the children are then made from source_->children.
     ReadElement* source_ = nullptr;
+    // How many of those have been made into nodes: freeing looks for them
+    // only when there are any.
+    mutable std::size_t madeChildren_ = 0;
 
     OwnedTexts& Owned() const;
     void AssignText(std::string text, TxdataType type);

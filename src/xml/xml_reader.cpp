@@ -60,6 +60,7 @@ public:
         TxdataNode previous;
         previous.List.swap(node.List);
         std::swap(previous.source_, node.source_);
+        std::swap(previous.madeChildren_, node.madeChildren_);
         previous.Attrib.swap(node.Attrib);
         // The node keeps its name when the text holds no element; the name
         // must not view the arena that goes.
