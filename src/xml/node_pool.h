@@ -15,7 +15,9 @@ inline constexpr std::size_t kNodeSlabBytes = 64 * 1024;
 inline constexpr std::size_t kLargestPooled = 1024;
 
 // Memory for one object of size bytes, aligned as operator new aligns it.
-// Large requests go to the heap directly. Throws std::bad_alloc.
+// Large requests go to the heap directly. Throws std::bad_alloc. Any thread
+// may take blocks; the pool keeps nothing per thread that has to be undone
+// when the thread ends.
 void* AllocateNodeBlock(std::size_t size);
 
 // Gives back a block of AllocateNodeBlock; size must be the size it was asked
