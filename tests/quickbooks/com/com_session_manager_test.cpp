@@ -23,6 +23,13 @@ const std::string kAnswer =
 
 using ComSessionTest = ComDoubleTest;
 
+// A client initialises COM on its thread for its lifetime only.
+void ExpectComUninitialised() {
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    EXPECT_EQ(init, S_OK) << "the client left COM initialised on this thread";
+    if (SUCCEEDED(init)) CoUninitialize();
+}
+
 // The program's order: the response's text is asked for after the session
 // has ended and the connection closed.
 TEST_F(ComSessionTest, TheSixCallsReachTheServerInOrderWithTheirArguments) {
@@ -239,9 +246,7 @@ TEST_F(ComSessionTest, AClientDestroyedInASessionEndsItCleanly) {
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal.back().front(), "Released");
 
-    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    EXPECT_EQ(init, S_OK) << "the client left COM initialised on this thread";
-    if (SUCCEEDED(init)) CoUninitialize();
+    ExpectComUninitialised();
 
     const auto next = CoQBSessionManager();
     next->OpenConnection("", kAppName);
@@ -249,6 +254,16 @@ TEST_F(ComSessionTest, AClientDestroyedInASessionEndsItCleanly) {
     EXPECT_EQ(next->DoRequestsFromXMLString(kRequest)->ToXMLString(), kRequest);
     next->EndSession();
     next->CloseConnection();
+}
+
+// The server refuses to be created (here: a script it cannot read); its
+// text reaches the caller and COM is left as the client found it.
+TEST_F(ComSessionTest, AServerThatCannotBeCreatedFailsTheClientsCreation) {
+    Script({{"refuse", "BeginSession", "first"}});
+    ExpectSessionError([] { CoQBSessionManager(); }, static_cast<QBResult>(E_INVALIDARG),
+                       "The QBFC13 test double cannot use its script: \"refuse\tBeginSession\tfirst\"");
+    EXPECT_EQ(LiveObjects(), 0);
+    ExpectComUninitialised();
 }
 
 }  // namespace
