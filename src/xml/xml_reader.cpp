@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "xml/document_arena.h"
 #include "xml/byte_scan.h"
+#include "xml/document_arena.h"
 #include "xml/name_table.h"
 #include "xml/read_element.h"
 #include "xml/xml_errors.h"
