@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace kvr {
 
@@ -23,6 +24,26 @@ XmlLines& XmlLines::operator=(const XmlLines& other) {
     if (this != &other) {
         XmlLines copy(other);
         *this = std::move(copy);
+    }
+    return *this;
+}
+
+XmlLines::XmlLines(XmlLines&& other) noexcept
+    : buffers_(std::exchange(other.buffers_, {})),
+      ends_(std::exchange(other.ends_, {})),
+      current_(std::exchange(other.current_, 0)),
+      used_(std::exchange(other.used_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      lineStart_(std::exchange(other.lineStart_, 0)) {}
+
+XmlLines& XmlLines::operator=(XmlLines&& other) noexcept {
+    if (this != &other) {
+        buffers_ = std::exchange(other.buffers_, {});
+        ends_ = std::exchange(other.ends_, {});
+        current_ = std::exchange(other.current_, 0);
+        used_ = std::exchange(other.used_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        lineStart_ = std::exchange(other.lineStart_, 0);
     }
     return *this;
 }

@@ -75,8 +75,9 @@ public:
     XmlLines() = default;
     XmlLines(const XmlLines& other);
     XmlLines& operator=(const XmlLines& other);
-    XmlLines(XmlLines&& other) noexcept = default;
-    XmlLines& operator=(XmlLines&& other) noexcept = default;
+    // The list moved from is left empty, without buffers.
+    XmlLines(XmlLines&& other) noexcept;
+    XmlLines& operator=(XmlLines&& other) noexcept;
 
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }

@@ -72,6 +72,26 @@ TEST(XmlLinesTest, LinesStayWholeAcrossBuffersOfAnySize) {
     EXPECT_EQ(Lines(copy), expected);
 }
 
+TEST(XmlLinesTest, CopiesAreEqualAndAListMovedFromIsEmptyAndUsable) {
+    XmlLines lines;
+    for (int i = 0; i < 3000; ++i) lines.push_back("line " + std::to_string(i));
+    XmlLines copy;
+    copy.push_back("old");
+    copy = lines;
+    EXPECT_EQ(Lines(copy), Lines(lines));
+    XmlLines moved = std::move(lines);
+    EXPECT_EQ(Lines(moved), Lines(copy));
+    EXPECT_TRUE(lines.empty());
+    lines.push_back("again");
+    lines.append("open");
+    EXPECT_EQ(Lines(lines), std::vector<std::string>{"again"});
+    copy = std::move(moved);
+    EXPECT_TRUE(moved.empty());
+    moved.push_back("x");
+    EXPECT_EQ(Lines(moved), std::vector<std::string>{"x"});
+    EXPECT_EQ(copy.size(), 3000u);
+}
+
 TEST(XmlLinesTest, ClearingKeepsNothingOfTheOldLines) {
     XmlLines lines;
     for (int i = 0; i < 5000; ++i) lines.push_back(std::string(300, 'a'));
