@@ -8,7 +8,9 @@ bash scripts/setup-debian.sh
 build=build/windows
 # The same settings as the test emulator of cmake/mingw-w64.cmake.
 export WINEPREFIX="$PWD/$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe=d"
-mkdir -p "$build"
+# wineserver works inside the prefix, so its folder must exist before the
+# server starts; wineboot then fills it in a fresh clone.
+mkdir -p "$WINEPREFIX"
 # One Wine server for the whole run rather than one for each program. Wine's
 # services start with the first program and live as long as the server:
 # started here, apart from any test, they hold no test's output open, and
