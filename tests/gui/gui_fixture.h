@@ -24,6 +24,7 @@
 #include "quickbooks/sim/demo_company.h"
 #include "support/datetime.h"
 #include "tables/memtable.h"
+#include "test_support/payroll_export.h"
 #include "test_support/temp_dir.h"
 
 namespace kvr::gui::test {
@@ -31,7 +32,7 @@ namespace kvr::gui::test {
 using Strings = std::vector<std::string>;
 
 // A payroll row: employee Id, earn code, worked minutes.
-using PayRow = std::tuple<int, std::string, int>;
+using kvr::test::PayRow;
 
 class GuiFixture : public QObject {
     Q_OBJECT
@@ -83,26 +84,8 @@ protected:
     // A payroll export in the format the program reads once a time-system
     // list is loaded, dated 7 December 2026.
     std::string WritePayroll(const std::vector<PayRow>& rows, const std::string& name = "qbData.bin") {
-        TMemTable pay("pay");
-        pay.DefaultFormat = TableFormat::Csv;
-        pay.FieldDefs.Add("Id", FieldType::Integer);
-        pay.FieldDefs.Add("Earn", FieldType::String, 10);
-        pay.FieldDefs.Add("Date", FieldType::DateTime);
-        pay.FieldDefs.Add("Time", FieldType::Integer);
-        pay.FieldDefs.Add("Dept", FieldType::String, 10);
-        pay.FieldDefs.Add("Comment", FieldType::String, 30);
-        pay.IndexDefs.Add("PyIndex1", "Id;Earn;Date", ixUnique);
-        pay.Open();
-        for (const auto& [id, earn, minutes] : rows) {
-            pay.Append();
-            pay.FieldByName("Id").SetAsInteger(id);
-            pay.FieldByName("Earn").SetAsString(earn);
-            pay.FieldByName("Date").SetAsDateTime(EncodeDate(2026, 12, 7));
-            pay.FieldByName("Time").SetAsInteger(minutes);
-            pay.Post();
-        }
         const std::string path = dir->File(name);
-        pay.SaveToFile(path);
+        kvr::test::WritePayrollExport(path, rows);
         return path;
     }
 

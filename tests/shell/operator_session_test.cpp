@@ -8,6 +8,7 @@
 #include "quickbooks/sim/company_file.h"
 #include "quickbooks/sim/demo_company.h"
 #include "shell_fixture.h"
+#include "test_support/payroll_export.h"
 #include "support/datetime.h"
 
 namespace kvr {
@@ -74,26 +75,7 @@ protected:
     }
     // The payroll export, in the table format start-up reads it in once the
     // time-system list exists.
-    void WritePayroll(const std::vector<std::tuple<int, std::string, int>>& rows) {
-        TMemTable pay("pay");
-        pay.DefaultFormat = TableFormat::Csv;
-        for (const auto& [name, type, size] : std::vector<std::tuple<std::string, FieldType, int>>{
-                 {"Id", FieldType::Integer, 0}, {"Earn", FieldType::String, 10}, {"Date", FieldType::DateTime, 0},
-                 {"Time", FieldType::Integer, 0}}) {
-            pay.FieldDefs.Add(name, type, size);
-        }
-        pay.IndexDefs.Add("PyIndex1", "Id;Earn;Date", ixUnique);
-        pay.Open();
-        for (const auto& [id, earn, minutes] : rows) {
-            pay.Append();
-            pay.FieldByName("Id").SetAsInteger(id);
-            pay.FieldByName("Earn").SetAsString(earn);
-            pay.FieldByName("Date").SetAsDateTime(EncodeDate(2026, 12, 7));
-            pay.FieldByName("Time").SetAsInteger(minutes);
-            pay.Post();
-        }
-        pay.SaveToFile(Path("qbData.bin"));
-    }
+    void WritePayroll(const std::vector<test::PayRow>& rows) { test::WritePayrollExport(Path("qbData.bin"), rows); }
     // Gives the first wage item the earn code, as a grid edit does.
     void SetFirstEarnCode(TfrmQBExp& w, const std::string& code) {
         w.mtQBPay.First();
