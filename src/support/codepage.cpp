@@ -27,14 +27,6 @@ char32_t AnsiToCodePoint(unsigned char byte) {
     return byte;
 }
 
-char CodePointToAnsi(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-    }
-    return '?';
-}
-
 // Decodes one UTF-8 sequence at pos and advances pos past it. A malformed
 // sequence yields kInvalid and advances past its longest valid prefix (at least
 // one byte), so one bad sequence gives one replacement and a following good
@@ -141,6 +133,14 @@ std::size_t AsciiPrefix(std::string_view text) {
 }
 
 }  // namespace
+
+char CodePointToAnsi(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+        if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
 
 std::string AnsiToUtf8(std::string_view ansi) {
     std::string out;

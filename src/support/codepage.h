@@ -16,6 +16,10 @@ std::string AnsiToUtf8(std::string_view ansi);
 // malformed UTF-8 sequence, becomes "?".
 std::string Utf8ToAnsi(std::string_view utf8);
 
+// The Windows-1252 byte of a Unicode code point, "?" when the code page
+// lacks it.
+char CodePointToAnsi(char32_t cp);
+
 std::u16string AnsiToUtf16(std::string_view ansi);
 std::string Utf16ToAnsi(std::u16string_view utf16);
 

@@ -169,6 +169,15 @@ TEST_F(SimulatorRequest, WholeCallFailsOnRequestsQuickBooksCannotParse) {
         {"identifiers with a filter",
          Envelope("<EmployeeQueryRq requestID=\"1\"><ListID>" + smith_ +
                   "</ListID><MaxReturned>5</MaxReturned></EmployeeQueryRq>")},
+        {"name range before MaxReturned",
+         Envelope("<EmployeeQueryRq requestID=\"1\"><NameRangeFilter><FromName>A</FromName></NameRangeFilter>"
+                  "<MaxReturned>5</MaxReturned></EmployeeQueryRq>")},
+        {"ToName before FromName",
+         Envelope("<EmployeeQueryRq requestID=\"1\"><NameRangeFilter><ToName>B</ToName><FromName>A</FromName>"
+                  "</NameRangeFilter></EmployeeQueryRq>")},
+        {"name range with identifiers",
+         Envelope("<EmployeeQueryRq requestID=\"1\"><ListID>" + smith_ +
+                  "</ListID><NameRangeFilter><FromName>A</FromName></NameRangeFilter></EmployeeQueryRq>")},
         {"unknown attribute", Envelope("<EmployeeQueryRq requestID=\"1\" colour=\"red\"/>")},
         {"malformed UTF-8", Envelope("<EmployeeQueryRq requestID=\"\xff\"/>")},
         {"good request after a bad one", Envelope(add + "<Bogus/>", "continueOnError")},
@@ -276,6 +285,55 @@ TEST_F(SimulatorRequest, ListQueriesFollowActiveStatusAndMaxReturned) {
         for (std::size_t at = response.find("Ret>"); at != std::string::npos; at = response.find("Ret>", at + 1))
             ++records;
         EXPECT_EQ(records / 2, c.records) << response;
+    }
+}
+
+// The texts of every <Name> element of a response, in order.
+std::vector<std::string> ResponseNames(const std::string& response) {
+    std::vector<std::string> names;
+    constexpr std::string_view kOpen = "<Name>";
+    for (std::size_t at = response.find(kOpen); at != std::string::npos; at = response.find(kOpen, at + 1)) {
+        const std::size_t start = at + kOpen.size();
+        names.push_back(response.substr(start, response.find("</Name>", start) - start));
+    }
+    return names;
+}
+
+TEST_F(SimulatorRequest, ListQueriesAnswerInNameOrderWithinTheNameRange) {
+    const auto query = [&](const std::string& filter) {
+        return ResponseNames(Send(Envelope("<EmployeeQueryRq requestID=\"1\">" + filter + "</EmployeeQueryRq>")));
+    };
+    const std::vector<std::string> all = query("<ActiveStatus>All</ActiveStatus>");
+    ASSERT_EQ(all.size(), 25u);
+    for (std::size_t i = 1; i < all.size(); ++i)
+        EXPECT_LT(qbsim::CompareNames(all[i - 1], all[i]), 0) << all[i - 1] << " before " << all[i];
+    EXPECT_EQ(all.front(), "Barbara Miller");
+
+    const struct {
+        const char* name;
+        std::string filter;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"both ends included, letter case aside",
+         "<NameRangeFilter><FromName>john smith</FromName><ToName>JOSEPH WHITE</ToName></NameRangeFilter>",
+         {"John Smith", "John Smith 2", "Joseph White"}},
+        {"from a name no one has",
+         "<MaxReturned>2</MaxReturned><NameRangeFilter><FromName>Jos</FromName></NameRangeFilter>",
+         {"Joseph White", "Jos\xc3\xa9 Garc\xc3\xada"}},
+        {"up to a name",
+         "<NameRangeFilter><ToName>Charles Mart\xc3\xadnez</ToName></NameRangeFilter>",
+         {"Barbara Miller", "Charles Mart\xc3\xadnez"}},
+        {"inactive ones in range",
+         "<ActiveStatus>InactiveOnly</ActiveStatus><NameRangeFilter><FromName>S</FromName></NameRangeFilter>",
+         {"Sarah Thompson", "Thomas Martin"}},
+        {"escaped name", "<NameRangeFilter><FromName>James T Smith &amp; Jones</FromName>"
+                         "<ToName>James T Smith &amp; Jones</ToName></NameRangeFilter>",
+         {"James T Smith &amp; Jones"}},
+        {"nothing beyond the last", "<NameRangeFilter><FromName>zz</FromName></NameRangeFilter>", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(query(c.filter), c.names);
     }
 }
 

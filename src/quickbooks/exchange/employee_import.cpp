@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "quickbooks/exchange/list_pages.h"
+#include "quickbooks/exchange/response_values.h"
 #include "quickbooks/exchange/view_callbacks.h"
 #include "support/collation.h"
 #include "support/datetime.h"
@@ -78,13 +80,13 @@ void LoadQBEmployees(const EmployeeImport& import) {
     TMemTable& mtQBEmp = import.mtQBEmp;
     if (mtQBEmp.FieldCount() == 0) CreateQBEmployeeTable(mtQBEmp);
     CallIfSet(import.clearShowOnlyUnjoined);
-    SendListQuery(import.exchange, rkEmployees, [&](TxdataNode* record) { ReadEmployee(mtQBEmp, *record); });
+    SendPagedListQuery(import.exchange, rkEmployees, [&](TxdataNode* record) { ReadEmployee(mtQBEmp, *record); });
     CallIfSet(import.showEmployeeCount, std::to_string(mtQBEmp.RecordCount()) + " Employees");
     status.ShowProgress("Complete");
 }
 
 void ReadEmployee(TMemTable& mtQBEmp, const TxdataNode& record) {
-    const std::string listID = record.ValueByPath("ListID");
+    const std::string listID = ResponseValue(record, "ListID");
     mtQBEmp.SetKey();
     mtQBEmp.FieldByName("ListID").SetAsString(listID);
     // The key search runs on whatever index is active; on a sort index
@@ -97,11 +99,11 @@ void ReadEmployee(TMemTable& mtQBEmp, const TxdataNode& record) {
         mtQBEmp.FieldByName("ListID").SetAsString(listID);
     }
     try {
-        SetQBEmployeeNames(mtQBEmp, record.ValueByPath("LastName"), record.ValueByPath("FirstName"));
-        const std::string hired = record.ValueByPath("HiredDate");
+        SetQBEmployeeNames(mtQBEmp, ResponseValue(record, "LastName"), ResponseValue(record, "FirstName"));
+        const std::string hired = ResponseValue(record, "HiredDate");
         if (!hired.empty()) mtQBEmp.FieldByName("HiredDate").SetAsDateTime(QBDate(hired));
-        mtQBEmp.FieldByName("Addr1").SetAsString(record.ValueByPath("EmployeeAddress/Addr1"));
-        mtQBEmp.FieldByName("IsActive").SetAsString(record.ValueByPath("IsActive"));
+        mtQBEmp.FieldByName("Addr1").SetAsString(ResponseValue(record, "EmployeeAddress/Addr1"));
+        mtQBEmp.FieldByName("IsActive").SetAsString(ResponseValue(record, "IsActive"));
     } catch (...) {
         mtQBEmp.Cancel();
         throw;

@@ -38,7 +38,8 @@ struct EmployeeImport {
 // the "Employees" page. Errors reach the caller, with the pointer normal.
 void LoadEmployeeList(const EmployeeImport& import);
 
-// Sends the employee query and stores every record with ReadEmployee; sets
+// Sends the employee query, in pages while they come back full (list_pages.h),
+// and stores every record with ReadEmployee, its values decoded; sets
 // the count label. Errors of the exchange and of converting a record reach
 // the caller; rows stored before stay.
 void LoadQBEmployees(const EmployeeImport& import);
@@ -50,8 +51,8 @@ void LoadQBEmployees(const EmployeeImport& import);
 void ReadEmployee(TMemTable& mtQBEmp, const TxdataNode& record);
 
 // Writes both names into the current row (in edit or insert state) with
-// every "&apos;", in any letter case, turned back into an apostrophe; the
-// XML reader leaves character references as they came.
+// every "&apos;", in any letter case, turned back into an apostrophe: names
+// stored before the import decoded QuickBooks' escapes still hold them.
 void SetQBEmployeeNames(TMemTable& mtQBEmp, std::string_view lastName, std::string_view firstName);
 
 // "Reload QB Employees": after the operator confirms, deletes the cache

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "quickbooks/exchange/qb_error_hints.h"
+#include "quickbooks/exchange/list_pages.h"
+#include "quickbooks/exchange/response_values.h"
 #include "quickbooks/exchange/view_callbacks.h"
 #include "support/numtext.h"
 #include "tables/schemas.h"
@@ -26,7 +28,7 @@ void LoadQBPayTypes(const WageItemImport& import) {
     try {
         TMemTable& mtQBPay = import.mtQBPay;
         if (mtQBPay.FieldCount() == 0) CreateQBWageTable(mtQBPay);
-        SendListQuery(import.exchange, rkWageItems,
+        SendPagedListQuery(import.exchange, rkWageItems,
                       [&](TxdataNode* record) { ReadWageItem(mtQBPay, import.fPIDMax, *record); });
     } catch (const std::exception& e) {
         import.exchange.boxes.ShowError(ErrorBoxText("LoadQBPayTypes:", e));
@@ -34,7 +36,7 @@ void LoadQBPayTypes(const WageItemImport& import) {
 }
 
 void ReadWageItem(TMemTable& mtQBPay, std::int32_t& fPIDMax, const TxdataNode& record) {
-    const std::string listID = record.ValueByPath("ListID");
+    const std::string listID = ResponseValue(record, "ListID");
     mtQBPay.SetKey();
     mtQBPay.FieldByName("ListID").SetAsString(listID);
     const bool found = mtQBPay.GotoKey();
@@ -45,9 +47,9 @@ void ReadWageItem(TMemTable& mtQBPay, std::int32_t& fPIDMax, const TxdataNode& r
             mtQBPay.Insert();
             mtQBPay.FieldByName("ListID").SetAsString(listID);
         }
-        mtQBPay.FieldByName("Name").SetAsString(record.ValueByPath("Name"));
-        mtQBPay.FieldByName("WageType").SetAsString(record.ValueByPath("WageType"));
-        mtQBPay.FieldByName("IsActive").SetAsString(record.ValueByPath("IsActive"));
+        mtQBPay.FieldByName("Name").SetAsString(ResponseValue(record, "Name"));
+        mtQBPay.FieldByName("WageType").SetAsString(ResponseValue(record, "WageType"));
+        mtQBPay.FieldByName("IsActive").SetAsString(ResponseValue(record, "IsActive"));
         if (!found) mtQBPay.FieldByName("EID").SetAsString(std::to_string(NextPID(fPIDMax)));
         mtQBPay.Post();
     } catch (...) {

@@ -28,14 +28,16 @@ struct WageItemImport {
 // the "Wage Types" page.
 void LoadWageTypes(const WageItemImport& import);
 
-// Sends the wage item query and stores every record with ReadWageItem. Shows
+// Sends the wage item query, in pages while they come back full
+// (list_pages.h), and stores every record with ReadWageItem. Shows
 // any error itself as "LoadQBPayTypes:" and its text, with the hint of a
 // session manager failure on a line of its own; rows stored before stay.
 void LoadQBPayTypes(const WageItemImport& import);
 
 // Refreshes the row whose "ListID" is the record's, or adds one with the
-// earn code NextPID gives. A row the table refuses to store raises its
-// error, the row's changes dropped.
+// earn code NextPID gives; values are stored decoded (response_values.h).
+// A row the table refuses to store raises its error, the row's changes
+// dropped.
 void ReadWageItem(TMemTable& mtQBPay, std::int32_t& fPIDMax, const TxdataNode& record);
 
 // One more than the largest earn-code number known, which it becomes.

@@ -1,6 +1,7 @@
 // The simulated company file; layout in docs/formats/company-file.md.
 #include "quickbooks/sim/company_file.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "quickbooks/qb_error.h"
@@ -329,6 +330,19 @@ void CompanyFile::StoreFaultPlan(const FaultPlan& plan) {
         Rollback();
         throw;
     }
+}
+
+int CompareNames(std::string_view a, std::string_view b) {
+    const auto folded = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte;
+    };
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int difference = folded(a[i]) - folded(b[i]);
+        if (difference != 0) return difference;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
 }  // namespace kvr::qbsim

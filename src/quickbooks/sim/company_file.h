@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quickbooks/sim/fault_plan.h"
@@ -96,5 +97,10 @@ private:
 };
 
 std::string_view EditionName(Edition edition);  // "US", "CA"
+
+// Compares two names as the company orders its lists (negative, 0,
+// positive): byte by byte with the letters A to Z taken as a to z, as
+// SQLite's NOCASE collation of the name columns does.
+int CompareNames(std::string_view a, std::string_view b);
 
 }  // namespace kvr::qbsim

@@ -2,6 +2,7 @@
 #include "quickbooks/sim/request_handlers.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct ListFilter {
     std::vector<std::string> listIDs, fullNames;
     std::size_t maxReturned = 0;  // 0: no limit
     std::string activeStatus = "ActiveOnly";
+    std::optional<std::string> fromName, toName;  // both included
 };
 
 ListFilter ReadListFilter(pugi::xml_node request) {
@@ -52,7 +54,15 @@ ListFilter ReadListFilter(pugi::xml_node request) {
     filter.fullNames = Values(request, "FullName");
     if (request.child("MaxReturned")) filter.maxReturned = std::stoul(Value(request, "MaxReturned"));
     if (request.child("ActiveStatus")) filter.activeStatus = Value(request, "ActiveStatus");
+    const pugi::xml_node range = request.child("NameRangeFilter");
+    if (range.child("FromName")) filter.fromName = Value(range, "FromName");
+    if (range.child("ToName")) filter.toName = Value(range, "ToName");
     return filter;
+}
+
+bool InNameRange(const ListFilter& filter, const std::string& name) {
+    if (filter.fromName && CompareNames(name, *filter.fromName) < 0) return false;
+    return !filter.toName || CompareNames(name, *filter.toName) <= 0;
 }
 
 // Selects from a list the way QuickBooks' list queries do: by identifiers
@@ -77,7 +87,7 @@ int SelectList(const ListFilter& filter, std::vector<T> all, Find find, std::vec
     for (T& item : all) {
         if (filter.maxReturned && selected.size() >= filter.maxReturned) break;
         const bool wanted = filter.activeStatus == "All" || (filter.activeStatus == "ActiveOnly") == item.isActive;
-        if (wanted) selected.push_back(std::move(item));
+        if (wanted && InNameRange(filter, item.name)) selected.push_back(std::move(item));
     }
     if (!selected.empty()) return 0;
     message = kNoMatch;

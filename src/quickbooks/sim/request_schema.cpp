@@ -23,11 +23,13 @@ constexpr std::string_view kTxnDelTypes[] = {
 
 constexpr ElementRule kRef[] = {{"ListID"}, {"FullName"}};
 
+constexpr ElementRule kNameRange[] = {{"FromName"}, {"ToName"}};
 constexpr ElementRule kListQuery[] = {
     {"ListID", 0, -1, K::Text, {}, {}, 1},
     {"FullName", 0, -1, K::Text, {}, {}, 1},
     {"MaxReturned", 0, 1, K::PositiveInt, {}, {}, 2},
     {"ActiveStatus", 0, 1, K::Enum, {}, kActiveStatus, 2},
+    {"NameRangeFilter", 0, 1, K::Complex, kNameRange, {}, 2},
 };
 
 constexpr ElementRule kTimeTrackingAdd[] = {

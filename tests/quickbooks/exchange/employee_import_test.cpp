@@ -83,12 +83,12 @@ TEST_F(EmployeeImportTest, ImportAddsEveryEmployeeInTheOrderOfItsSteps) {
     EXPECT_EQ(Field("IsActive"), "True");
     EXPECT_TRUE(mtQBEmp_.FieldByName("ID").IsNull());
 
-    // Only names get their apostrophes back; other references stay as sent.
+    // QuickBooks' escapes are decoded in every value.
     GotoEmployee("James T Smith & Jones");
-    EXPECT_EQ(Field("LastName"), "Smith &amp; Jones");
+    EXPECT_EQ(Field("LastName"), "Smith & Jones");
     GotoEmployee("Fran\xc3\xa7ois Lef\xc3\xa8vre");
     EXPECT_EQ(Field("FirstName"), "Fran\xe7ois");
-    EXPECT_EQ(Field("Addr1"), "88 Rue de l&apos;\xc9glise");
+    EXPECT_EQ(Field("Addr1"), "88 Rue de l'\xc9glise");
 
     // No hire date and no address in QuickBooks.
     GotoEmployee("Karen Robinson");
@@ -212,6 +212,113 @@ TEST_F(EmployeeImportTest, RepeatedImportRefreshesValuesKeepsLinksAndAddsNoRow) 
     // A record without a hire date leaves the stored one.
     GotoEmployee("Karen Robinson");
     EXPECT_EQ(mtQBEmp_.FieldByName("HiredDate").AsDateTime(), EncodeDate(2001, 2, 3));
+}
+
+TEST_F(EmployeeImportTest, NamesStoredWithEscapesAreDecodedAndKeepTheirLinks) {
+    LoadQBEmployees(import_);
+    // As an earlier import stored it.
+    SetLink("James T Smith & Jones", 1017);
+    mtQBEmp_.Edit();
+    mtQBEmp_.FieldByName("LastName").SetAsString("Smith &amp; Jones");
+    mtQBEmp_.Post();
+    // Numeric references, decimal and hex, in any value of a record.
+    manager_.rewrite = [](std::string response) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"<FirstName>Mary<", "<FirstName>M&#97;r&#x79;<"},
+                                       {"14 Harbour Rd", "14 H&#X61;rbour &#x141;&#8364;"}}) {
+            const std::size_t at = response.find(from);
+            if (at != std::string::npos) response.replace(at, from.size(), to);
+        }
+        return response;
+    };
+
+    LoadQBEmployees(import_);
+    EXPECT_EQ(mtQBEmp_.RecordCount(), 23);
+    GotoEmployee("James T Smith & Jones");
+    EXPECT_EQ(Field("LastName"), "Smith & Jones");
+    EXPECT_EQ(mtQBEmp_.FieldByName("ID").AsInteger(), 1017);
+    GotoEmployee("Mary O'Brien");
+    EXPECT_EQ(Field("FirstName"), "Mary");
+    EXPECT_EQ(Field("Addr1"), "14 Harbour ?\x80");
+}
+
+// A company with more employees than one answer holds. In name order: 9,998
+// "Adams" first, then the last one of the first page, whose name holds an
+// escaped "&" and a letter Windows-1252 lacks, then two more named so that
+// a FromName escaped twice ("Smith &amp;amp; ...") would pass over them.
+class EmployeePagesTest : public EmployeeImportTest {
+protected:
+    void UseCompanyOf(int adams, const std::vector<std::string>& after) {
+        const std::string path = dir_.File("big.qbw");
+        qbsim::CompanyFile::Create(path, "Big", qbsim::Edition::US);
+        qbsim::CompanyFile company(path);
+        company.BeginTransaction();
+        for (int i = 1; i <= adams; ++i) {
+            const std::string number = std::to_string(100000 + i).substr(1);  // five digits
+            AddNamed(company, "Adams " + number, "Adams", "Pat");
+        }
+        for (const std::string& name : after) AddNamed(company, name, "Smith & Jones", "Ann");
+        company.Commit();
+        ini_.WriteString("SPECIAL", "QBCompany", path);
+    }
+
+    static void AddNamed(qbsim::CompanyFile& company, const std::string& name, const std::string& last,
+                         const std::string& first) {
+        qbsim::Employee e;
+        e.name = name;
+        e.lastName = last;
+        e.firstName = first;
+        company.AddEmployee(e);
+    }
+
+    // The requests sent, each cut to what lies between its request element's tags.
+    std::vector<std::string> QueryBodies() {
+        std::vector<std::string> bodies;
+        for (const std::string& request : manager_.requests) {
+            const std::size_t start = request.find("<EmployeeQueryRq");
+            const std::size_t end = request.find("</EmployeeQueryRq>");
+            std::string body = request.substr(start, end - start);
+            std::erase_if(body, [](char c) { return c == '\r' || c == '\n' || c == ' '; });
+            bodies.push_back(body);
+        }
+        return bodies;
+    }
+};
+
+// The entries of the screen's log that start with prefix.
+std::vector<std::string> LogEntries(const RecordingScreen& screen, const std::string& prefix) {
+    std::vector<std::string> entries;
+    for (const std::string& entry : screen.log)
+        if (entry.rfind(prefix, 0) == 0) entries.push_back(entry);
+    return entries;
+}
+
+TEST_F(EmployeePagesTest, FullPageIsFollowedFromTheLastNameUntilAPageIsNotFull) {
+    UseCompanyOf(9998, {"Smith & Jones \xc5\x81ukasz", "Smith & Jr 1", "Smith & Jr 2"});
+    LoadQBEmployees(import_);
+
+    EXPECT_EQ(mtQBEmp_.RecordCount(), 10001);
+    EXPECT_EQ(LogEntries(screen_, "lbCount1:"), std::vector<std::string>{"lbCount1:10001 Employees"});
+    // The first request as it always was; the next from the name received,
+    // cut before the letter that came back as "?", escaped once.
+    EXPECT_EQ(QueryBodies(),
+              (std::vector<std::string>{
+                  "<EmployeeQueryRqrequestID=\"1\"><MaxReturned>9999</MaxReturned>",
+                  "<EmployeeQueryRqrequestID=\"1\"><MaxReturned>9999</MaxReturned><NameRangeFilter>"
+                  "<FromName>Smith&amp;Jones</FromName></NameRangeFilter>"}));
+    EXPECT_EQ(Rows(mtQBEmp_, {"LastName", "FirstName"}).back(), "Smith & Jones|Ann");
+    int smiths = 0;
+    for (const std::string& row : Rows(mtQBEmp_, {"LastName"})) smiths += row == "Smith & Jones";
+    EXPECT_EQ(smiths, 3);
+}
+
+TEST_F(EmployeePagesTest, PageBringingNothingNewEndsTheImport) {
+    // Exactly one page: the second answer holds only the last name again.
+    UseCompanyOf(9998, {"Smith & Jones \xc5\x81ukasz"});
+    LoadQBEmployees(import_);
+
+    EXPECT_EQ(mtQBEmp_.RecordCount(), 9999);
+    EXPECT_EQ(QueryBodies().size(), 2u);
+    EXPECT_EQ(LogEntries(screen_, "lbCount1:"), std::vector<std::string>{"lbCount1:9999 Employees"});
 }
 
 TEST_F(EmployeeImportTest, NoCompanyFileStoresNothingAndStillCounts) {

@@ -128,14 +128,42 @@ TEST_F(WageItemImportTest, NumberBeyondFourDigitsIsCutByTheField) {
     EXPECT_EQ(NextPID(fPIDMax_), 10005);
 }
 
-TEST_F(WageItemImportTest, NamesAreStoredAsSentAndCutToTheField) {
-    const std::string apostrophe = AddWageItem("Tom's & Co");
+TEST_F(WageItemImportTest, NamesAreStoredDecodedAndCutToTheField) {
+    const std::string apostrophe = AddWageItem("Tom's & Co <\"A\">");
     const std::string longName = AddWageItem("Hourly pay for the night shift workers");  // 38 characters
     LoadQBPayTypes(import_);
     ASSERT_TRUE(GotoListID(mtQBPay_, apostrophe));
-    EXPECT_EQ(mtQBPay_.FieldByName("Name").AsString(), "Tom&apos;s &amp; Co");
+    EXPECT_EQ(mtQBPay_.FieldByName("Name").AsString(), "Tom's & Co <\"A\">");
     ASSERT_TRUE(GotoListID(mtQBPay_, longName));
     EXPECT_EQ(mtQBPay_.FieldByName("Name").AsString(), "Hourly pay for the night shift work");
+}
+
+TEST_F(WageItemImportTest, ItemsBeyondOnePageAreFetchedFromTheLastNameReceived) {
+    // The demo's five active items and 10,000 more, the last of the first
+    // page named with an ampersand.
+    {
+        qbsim::CompanyFile company(company_);
+        company.BeginTransaction();
+        for (int i = 1; i <= 10000; ++i) {
+            qbsim::WageItem item;
+            item.name = "Bonus " + std::to_string(100000 + i).substr(1) + (i == 9999 ? " & Co" : "");
+            item.wageType = "Bonus";
+            company.AddWageItem(item);
+        }
+        company.Commit();
+    }
+    LoadQBPayTypes(import_);
+
+    EXPECT_EQ(mtQBPay_.RecordCount(), 10005);
+    ASSERT_EQ(manager_.requests.size(), 2u);
+    EXPECT_EQ(manager_.requests[0].find("NameRangeFilter"), std::string::npos);
+    std::string next = manager_.requests[1];
+    std::erase_if(next, [](char c) { return c == '\r' || c == '\n' || c == ' '; });
+    EXPECT_NE(next.find("<MaxReturned>9999</MaxReturned><NameRangeFilter><FromName>Bonus09999&amp;Co</FromName>"
+                        "</NameRangeFilter></PayrollItemWageQueryRq>"),
+              std::string::npos)
+        << next;
+    EXPECT_EQ(fPIDMax_, 10005);
 }
 
 TEST_F(WageItemImportTest, ResponseWithoutItemsLeavesTheTableAsItWas) {

@@ -1,0 +1,61 @@
+// The paged list query.
+#include "quickbooks/exchange/list_pages.h"
+
+#include <unordered_set>
+
+#include "quickbooks/exchange/qb_envelope.h"
+#include "quickbooks/exchange/response_values.h"
+
+namespace kvr {
+
+namespace {
+
+std::string_view RequestName(QBRequestKind kind) {
+    return kind == rkWageItems ? "PayrollItemWageQueryRq" : "EmployeeQueryRq";
+}
+
+// Where the next page starts. A character the code page lacks came back as
+// "?", which would sort the wrong way and skip names; the text before it
+// sorts at or before the name received, and the names received again are
+// dropped by ListID.
+std::string NextFromName(const std::string& lastName) { return lastName.substr(0, lastName.find('?')); }
+
+}  // namespace
+
+std::unique_ptr<TxdataNode> BuildListPageRequest(QBRequestKind kind, const std::string& fromName) {
+    auto messageSet = NewQBXMLMessageSet("stopOnError");
+    const std::string request(RequestName(kind));
+    messageSet->SetValue(request, "", false);
+    messageSet->SetValue(request + "/requestID", "1", true);
+    // Schema order: MaxReturned before the name filter.
+    messageSet->SetValue(request + "/MaxReturned", std::to_string(kListPageSize), false);
+    messageSet->SetValue(request + "/NameRangeFilter/FromName", fromName, false);
+    return WrapQBXMLRequest(std::move(messageSet));
+}
+
+void SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const TxdataNodeAction& readRecord) {
+    std::unordered_set<std::string> seen;
+    int received = 0;
+    int fresh = 0;
+    std::string lastName;
+    const TxdataNodeAction readPage = [&](TxdataNode* record) {
+        ++received;
+        lastName = ResponseValue(*record, "Name");
+        if (!seen.insert(ResponseValue(*record, "ListID")).second) return;
+        ++fresh;
+        readRecord(record);
+    };
+    SendListQuery(exchange, kind, readPage);
+    while (received >= kListPageSize && fresh > 0) {
+        const std::string fromName = NextFromName(lastName);
+        // An empty FromName would ask for the first page again.
+        if (fromName.empty()) return;
+        received = 0;
+        fresh = 0;
+        BuildListPageRequest(kind, fromName)->FormatXml(&exchange.memResults);
+        AddQBXMLHeader(exchange.memResults, exchange.usEdition);
+        ProcessQBRequest(exchange, kind, readPage);
+    }
+}
+
+}  // namespace kvr
