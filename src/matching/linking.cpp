@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "matching/employee_lists.h"
 #include "matching/visible_row_walk.h"
@@ -86,12 +88,10 @@ bool FindTimeSystemEmployee(TMemTable& mtKXEmp, const QBEmployee& employee) {
            CollateText(mtKXEmp.FieldByName("Last Name").AsString(), employee.lastName, true) == 0;
 }
 
-// Writes listID into "ListId" of every time-system employee with the
-// QuickBooks employee's names and hire date (TMarlo variant only). The range
-// is removed however the walk ends.
-void WriteTimeSystemListIds(const EmployeeLinking& linking, const QBEmployee& employee, std::string_view listID) {
-    TMemTable& mtKXEmp = linking.mtKXEmp;
-    if (!linking.flagTMarlo || !mtKXEmp.Active()) return;
+// Runs visit on every time-system employee with the QuickBooks employee's
+// names and hire date, the time-system table (on "EmpIDX") showing only
+// them; the range is removed however the walk ends.
+void ForEachWithNameKey(TMemTable& mtKXEmp, const QBEmployee& employee, const std::function<void()>& visit) {
     mtKXEmp.SetIndexName(kTimeSystemIndex);
     try {
         mtKXEmp.SetRangeStart();
@@ -99,12 +99,7 @@ void WriteTimeSystemListIds(const EmployeeLinking& linking, const QBEmployee& em
         mtKXEmp.SetRangeEnd();
         EnterNameKey(mtKXEmp, employee);
         mtKXEmp.ApplyRange();
-        for (mtKXEmp.First(); !mtKXEmp.Eof(); mtKXEmp.Next()) {
-            mtKXEmp.Edit();
-            mtKXEmp.FieldByName("ListId").SetAsString(listID);
-            mtKXEmp.Post();
-            linking.status.ProcessMessages();
-        }
+        for (mtKXEmp.First(); !mtKXEmp.Eof(); mtKXEmp.Next()) visit();
     } catch (...) {
         mtKXEmp.Cancel();
         mtKXEmp.CancelRange();
@@ -113,19 +108,59 @@ void WriteTimeSystemListIds(const EmployeeLinking& linking, const QBEmployee& em
     mtKXEmp.CancelRange();
 }
 
+// Writes listID into "ListId" of every time-system employee with the
+// QuickBooks employee's names and hire date (TMarlo variant only).
+void WriteTimeSystemListIds(const EmployeeLinking& linking, const QBEmployee& employee, std::string_view listID) {
+    TMemTable& mtKXEmp = linking.mtKXEmp;
+    if (!linking.flagTMarlo || !mtKXEmp.Active()) return;
+    ForEachWithNameKey(mtKXEmp, employee, [&] {
+        mtKXEmp.Edit();
+        mtKXEmp.FieldByName("ListId").SetAsString(listID);
+        mtKXEmp.Post();
+        linking.status.ProcessMessages();
+    });
+}
+
+struct TimeSystemMatch {
+    std::int32_t id = 0;
+    PersonName name;
+};
+
+// The time-system employees Auto Link could link the QuickBooks employee
+// to: the same names and hire date, the last name also the same apart from
+// letter case; one per Id, as records of one Id stand for one employee. Id 0
+// links nobody. A closed list holds nobody.
+std::vector<TimeSystemMatch> TimeSystemMatches(TMemTable& mtKXEmp, const QBEmployee& employee) {
+    std::vector<TimeSystemMatch> matches;
+    if (!mtKXEmp.Active()) return matches;
+    ForEachWithNameKey(mtKXEmp, employee, [&] {
+        const TimeSystemMatch match{mtKXEmp.FieldByName("Id").AsInteger(), TimeSystemNameOf(mtKXEmp)};
+        if (match.id == 0 || CollateText(match.name.last, employee.lastName, true) != 0) return;
+        for (const TimeSystemMatch& known : matches) {
+            if (known.id == match.id) return;
+        }
+        matches.push_back(match);
+    });
+    return matches;
+}
+
 // Stores the link being edited in the current QuickBooks employee with
 // post, then writes it onto the time-system side. A failure of either is
-// shown as the refusal, the edit cancelled, and goes no further.
-void StoreLink(const EmployeeLinking& linking, const PersonName& timeSystem, const std::function<void()>& post) {
+// shown as the refusal, the edit cancelled, and goes no further. True iff
+// the link was stored (its writing onto the time-system side may have failed).
+bool StoreLink(const EmployeeLinking& linking, const PersonName& timeSystem, const std::function<void()>& post) {
     // The names read now are the stored ones: the edit changes "ID" only.
     const QBEmployee employee = QBEmployeeOf(linking.mtQBEmp);
+    bool stored = false;
     try {
         post();
+        stored = true;
         WriteTimeSystemListIds(linking, employee, employee.listID);
     } catch (const std::exception&) {
         linking.mtQBEmp.Cancel();
         linking.boxes.ShowMessage(LinkRefusal(timeSystem, employee));
     }
+    return stored;
 }
 
 // Stores the walk's current QuickBooks employee with "&apos;" in its names
@@ -142,16 +177,32 @@ void StoreCleanedNames(TMemTable& mtQBEmp, TVisibleRowWalk& walk) {
     }
 }
 
+// The Ids QuickBooks employees are linked to, whether the filter shows
+// them or not.
+std::unordered_set<std::int32_t> LinkedIds(const TMemTable& mtQBEmp) {
+    std::unordered_set<std::int32_t> linked;
+    if (!mtQBEmp.Active()) return linked;
+    const TField& link = mtQBEmp.FieldByName("ID");
+    mtQBEmp.ReadEveryStoredRow([&] {
+        if (const std::int32_t id = link.AsInteger(); id != 0) linked.insert(id);
+    });
+    return linked;
+}
+
 // Links the walk's current QuickBooks employee to the time-system employee
-// of the same names and hire date, when there is one. Failures other than a
-// refused link are ignored, so that the walk goes on with the next employee.
-void LinkByName(const EmployeeLinking& linking, TVisibleRowWalk& walk) {
-    TMemTable& mtKXEmp = linking.mtKXEmp;
+// of the same names and hire date, when there is exactly one and no
+// QuickBooks employee is linked to it yet (linked holds those Ids): where two
+// fit, either choice could post one person's hours to another. Failures
+// other than a refused link are ignored, so that the walk goes on with the
+// next employee.
+void LinkByName(const EmployeeLinking& linking, TVisibleRowWalk& walk, std::unordered_set<std::int32_t>& linked) {
     try {
-        if (!FindTimeSystemEmployee(mtKXEmp, QBEmployeeOf(linking.mtQBEmp))) return;
-        const PersonName found = TimeSystemNameOf(mtKXEmp);
-        EditLinkId(linking.mtQBEmp, mtKXEmp.FieldByName("Id").AsInteger());
-        StoreLink(linking, found, [&walk] { walk.Post(); });
+        const std::vector<TimeSystemMatch> matches =
+            TimeSystemMatches(linking.mtKXEmp, QBEmployeeOf(linking.mtQBEmp));
+        if (matches.size() != 1 || linked.contains(matches.front().id)) return;
+        const TimeSystemMatch& match = matches.front();
+        EditLinkId(linking.mtQBEmp, match.id);
+        if (StoreLink(linking, match.name, [&walk] { walk.Post(); })) linked.insert(match.id);
     } catch (const std::exception&) {
     }
 }
@@ -237,10 +288,11 @@ void AutoLinkEmployees(const EmployeeLinking& linking) {
     linking.status.ShowOperation(std::string(kSynchronizeEmployees));
     {
         TEmployeeRun run(linking);
+        std::unordered_set<std::int32_t> linked = LinkedIds(mtQBEmp);
         for (TVisibleRowWalk walk(mtQBEmp); !walk.Done(); walk.Next()) {
             run.Step();
             StoreCleanedNames(mtQBEmp, walk);
-            if (QBEmployeeLinkId(mtQBEmp) == 0) LinkByName(linking, walk);
+            if (QBEmployeeLinkId(mtQBEmp) == 0) LinkByName(linking, walk, linked);
             linking.status.ProcessMessages();
         }
         FirstIfOpen(mtQBEmp);

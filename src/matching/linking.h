@@ -47,9 +47,11 @@ void ToolButton4Click(const EmployeeLinking& linking);
 
 // "Auto Link" and "Synchronize": stores every QuickBooks employee the filter
 // shows with its names cleaned of "&apos;", and links each unlinked one to
-// the time-system employee of the same names and hire date. Refused links
-// are shown and other failures to match ignored, employee by employee; an
-// error storing the cleaned names ends the run and reaches the caller.
+// the time-system employee of the same names and hire date, when exactly one
+// time-system employee fits and no QuickBooks employee is linked to it yet
+// (linked earlier, or in this run). Refused links are shown and other
+// failures to match ignored, employee by employee; an error storing the
+// cleaned names ends the run and reaches the caller.
 void AutoLinkEmployees(const EmployeeLinking& linking);
 
 // TMarlo variant only (otherwise nothing): writes the current QuickBooks

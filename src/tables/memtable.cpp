@@ -1106,6 +1106,12 @@ void TMemTable::ForEachStoredRow(const RowVisitor& visit) const {
     }
 }
 
+void TMemTable::ReadEveryStoredRow(const std::function<void()>& read) const {
+    CheckActive();
+    const RowIndex& index = *activeIndex_;
+    for (std::size_t pos = 0; pos < index.size(); ++pos) ReadThrough(rows_[index.at(pos)], read);
+}
+
 // ---- field references
 
 TFieldRef::TFieldRef(const TField& field)

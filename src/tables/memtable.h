@@ -264,6 +264,11 @@ public:
     // of its stored values.
     using RowVisitor = std::function<void(RowStatus status, const std::function<TFieldValue(int field)>& value)>;
     void ForEachStoredRow(const RowVisitor& visit) const;
+    // Runs read once per stored row, in the order of the active index,
+    // whatever the range or the filter, while the fields read that row's
+    // stored values (as ReadVisibleRow reads one). The cursor, the state and
+    // the views are left alone and no event fires. Fails on a closed table.
+    void ReadEveryStoredRow(const std::function<void()>& read) const;
     // Number of rows stored, whatever the range or filter.
     int StoredRowCount() const { return static_cast<int>(rows_.size()); }
 

@@ -342,29 +342,67 @@ TEST_F(LinkingTest, AutoLinkMatchesTheLastNameOnlyApartFromLetterCase) {
 }
 
 TEST_F(LinkingTest, AutoLinkShowsARefusedLinkAndGoesOn) {
-    // One unlinked employee with "ID" 0 and one with it empty: the unique
-    // index allows no more.
-    FillQBEmployeesWithUniqueIds({{"L1", "Smith", "John", kMay, 0},
-                                  {"L2", "Brown", "Ann", kMay, 1001},
-                                  {"L3", "Baker", "Bob", kMay, std::nullopt}});
-    FillTimeSystemList(mtKXEmp_, {{1001, "Smith", "John", kMay, ""}, {2001, "Baker", "Bob", kMay, ""}});
+    // TMarlo: a time-system list without "ListId" takes no link; each link
+    // stays stored, and each refusal is shown.
+    FillQBEmployees(mtQBEmp_, {{"L1", "Smith", "John", kMay, 0}, {"L2", "Baker", "Bob", kMay, std::nullopt}});
+    FillTimeSystemListWithoutListIds({{1001, "Smith", "John", kMay, ""}, {2001, "Baker", "Bob", kMay, ""}});
     screen_.ExpectBox(Refusal("Smith John", "Smith John"), TMessageKind::Plain);
-    AutoLinkEmployees(Linking());
+    screen_.ExpectBox(Refusal("Baker Bob", "Baker Bob"), TMessageKind::Plain);
+    AutoLinkEmployees(Linking(true));
 
     EXPECT_TRUE(screen_.AllBoxesShown());
-    EXPECT_EQ(Links(), (std::vector<std::string>{"L1=0", "L2=1001", "L3=2001"}));
+    EXPECT_EQ(Links(), (std::vector<std::string>{"L1=1001", "L2=2001"}));
 }
 
-TEST_F(LinkingTest, TMarloAutoLinkWritesTheListIdToEveryNamesake) {
+TEST_F(LinkingTest, AutoLinkLeavesAnEmployeeUnlinkedWhenTwoTimeSystemEmployeesFit) {
+    const struct {
+        const char* name;
+        std::vector<KXRow> timeSystem;
+        std::vector<std::string> links;
+    } cases[] = {
+        {"two employees of the same names and hire date",
+         {{1, "Smith", "John", kMay, ""}, {2, "SMITH", "John", kMay, ""}, {3, "Jones", "Mary", kMay, ""}},
+         {"L1=0", "L2=3"}},
+        {"two records of one employee", {{1, "Smith", "John", kMay, ""}, {1, "Smith", "John", kMay, ""}},
+         {"L1=1", "L2=0"}},
+        {"a namesake hired on another day", {{1, "Smith", "John", kMay, ""}, {2, "Smith", "John", kJune, ""}},
+         {"L1=1", "L2=0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillQBEmployees(mtQBEmp_, {{"L1", "Smith", "John", kMay, 0}, {"L2", "Jones", "Mary", kMay, 0}});
+        DefineTimeSystemList(mtKXEmp_, ixCaseInsensitive);
+        for (const KXRow& row : c.timeSystem) AddTimeSystemEmployee(mtKXEmp_, row);
+        AutoLinkEmployees(Linking());
+        EXPECT_EQ(Links(), c.links);
+    }
+}
+
+TEST_F(LinkingTest, AutoLinkLinksNoTimeSystemEmployeeASecondTime) {
+    // L1 and L2 are two QuickBooks employees of one name and hire date; L3,
+    // hidden by the filter, is linked to Adams already.
+    FillQBEmployees(mtQBEmp_, {{"L1", "Smith", "John", kMay, 0},
+                               {"L2", "Smith", "John", kMay, 0},
+                               {"L3", "Adams", "Ann", kJune, 5},
+                               {"L4", "Adams", "Ann", kMay, 0}});
+    FillTimeSystemList(mtKXEmp_, {{1, "Smith", "John", kMay, ""}, {5, "Adams", "Ann", kMay, ""}});
+    cbRefClick(mtQBEmp_, true);
+    AutoLinkEmployees(Linking());
+    EXPECT_EQ(Links(), (std::vector<std::string>{"L1=1", "L2=0", "L3=5", "L4=0"}));
+}
+
+TEST_F(LinkingTest, TMarloAutoLinkLinksNoEmployeeTwoTimeSystemEmployeesFit) {
     FillQBEmployees(mtQBEmp_, {{"L1", "Smith", "John", kMay, 0}, {"L2", "Jones", "Mary", kMay, 0}});
     FillTimeSystemList(mtKXEmp_, {{1, "Smith", "John", kMay, ""},
                                   {2, "Smith", "John", kMay, ""},
                                   {3, "Smith", "John", kJune, ""},
+                                  {4, "Jones", "Mary", kMay, ""},
                                   {4, "Jones", "Mary", kMay, ""}});
     AutoLinkEmployees(Linking(true));
 
-    EXPECT_EQ(Links(), (std::vector<std::string>{"L1=1", "L2=4"}));
-    EXPECT_EQ(TimeSystemListIds(), (std::vector<std::string>{"1:L1", "2:L1", "3:", "4:L2"}));
+    EXPECT_EQ(Links(), (std::vector<std::string>{"L1=0", "L2=4"}));
+    // Both records of employee 4 carry the link.
+    EXPECT_EQ(TimeSystemListIds(), (std::vector<std::string>{"1:", "2:", "3:", "4:L2", "4:L2"}));
 }
 
 TEST_F(LinkingTest, AnErrorStoringTheCleanedNamesEndsAutoLink) {
