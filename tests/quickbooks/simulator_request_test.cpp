@@ -319,17 +319,20 @@ TEST_F(SimulatorRequest, ListQueriesAnswerInNameOrderWithinTheNameRange) {
          {"John Smith", "John Smith 2", "Joseph White"}},
         {"from a name no one has",
          "<MaxReturned>2</MaxReturned><NameRangeFilter><FromName>Jos</FromName></NameRangeFilter>",
-         {"Joseph White", "Jos\xc3\xa9 Garc\xc3\xada"}},
+         {"Joseph White", "Jos\xc3\xa9 Garc\xc3\xad" "a"}},
         {"up to a name",
-         "<NameRangeFilter><ToName>Charles Mart\xc3\xadnez</ToName></NameRangeFilter>",
-         {"Barbara Miller", "Charles Mart\xc3\xadnez"}},
+         "<NameRangeFilter><ToName>Charles Mart\xc3\xad" "nez</ToName></NameRangeFilter>",
+         {"Barbara Miller", "Charles Mart\xc3\xad" "nez"}},
         {"inactive ones in range",
          "<ActiveStatus>InactiveOnly</ActiveStatus><NameRangeFilter><FromName>S</FromName></NameRangeFilter>",
          {"Sarah Thompson", "Thomas Martin"}},
         {"escaped name", "<NameRangeFilter><FromName>James T Smith &amp; Jones</FromName>"
                          "<ToName>James T Smith &amp; Jones</ToName></NameRangeFilter>",
          {"James T Smith &amp; Jones"}},
-        {"nothing beyond the last", "<NameRangeFilter><FromName>zz</FromName></NameRangeFilter>", {}},
+        {"the last, a letter beyond ASCII", "<NameRangeFilter><FromName>zz</FromName></NameRangeFilter>",
+         {"\xc5\x81ukasz Wi\xc5\x9bniewski"}},
+        {"nothing beyond the last: only A to Z are taken in either case",
+         "<NameRangeFilter><FromName>\xc5\x82</FromName></NameRangeFilter>", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
