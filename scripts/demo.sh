@@ -68,14 +68,13 @@ app set-eid "$(list_id wage-items 'Regular Pay')" REG \
 
 heading "Validate Payroll"
 app_showing_report validate
-note "Employees 1014, 1017 and 1023 are in QuickBooks without a hire date or under" \
+note "Employees 1014 and 1023 are in QuickBooks without a hire date or under" \
      "another spelling; 1024 (Minh Nguyen) started last week and is not in QuickBooks yet;" \
      "no wage type carries SICK."
 
-heading "Link the three by hand, give SICK to Sick Hourly, validate again"
+heading "Link the two by hand, give SICK to Sick Hourly, validate again"
 app_showing_report \
     link 1014 "$(list_id employees 'Karen Robinson')" \
-    link 1017 "$(list_id employees 'James T Smith & Jones')" \
     link 1023 "$(list_id employees 'Łukasz Wiśniewski')" \
     set-eid "$(list_id wage-items 'Sick Hourly')" SICK \
     validate

@@ -59,8 +59,8 @@ struct KorvexEmployee {
 };
 
 // Every one of them works the payroll week. Against the demo company:
-// 1014 has no hire date in QuickBooks, QuickBooks sends 1017's last name as
-// "Smith &amp; Jones" and holds 1023's name in letters Windows-1252 lacks;
+// 1014 has no hire date in QuickBooks, QuickBooks sends 1017's last name
+// escaped ("Smith &amp; Jones") and holds 1023's name in letters Windows-1252 lacks;
 // 1024 started this week and is not in QuickBooks.
 const KorvexEmployee kEmployees[] = {
     {1001, "Anderson", "Jennifer", 2019, 12, 2, "Office"},

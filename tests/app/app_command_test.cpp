@@ -331,7 +331,7 @@ TEST_F(AppCommand, ErrorsShownGiveStatus1AndTheRunGoesOn) {
     }
 }
 
-// The operator's week in a demo folder: Auto Link leaves three employees to
+// The operator's week in a demo folder: Auto Link leaves two employees to
 // be linked by hand, the first validation finds them, a new hire QuickBooks
 // lacks and an earn code no wage type carries; once each is dealt with the
 // payroll posts cleanly and is archived.
@@ -339,9 +339,9 @@ TEST_F(AppCommand, WholeTransferFromADemoFolder) {
     const std::string company = Demo();
     const ProcessResult linked = App("load-wage-types auto-link show-unlinked on show-state show employees");
     ASSERT_EQ(linked.exitCode, 0) << linked.out << linked.err;
-    EXPECT_EQ(LineStartingWith(linked.out, "lbCount1: "), "lbCount1: 3 Employees");
+    EXPECT_EQ(LineStartingWith(linked.out, "lbCount1: "), "lbCount1: 2 Employees");
     const std::vector<std::string> unlinked = ShownRows(LineStartingWith(linked.out, "{\"fields\":"));
-    ASSERT_EQ(unlinked.size(), 3u);
+    ASSERT_EQ(unlinked.size(), 2u);
     for (const std::string& row : unlinked) EXPECT_TRUE(row.ends_with(kYellowEmployeeRow)) << row;
 
     const std::string codes = "set-eid " + WageListId(company, "Regular Pay") + " REG set-eid " +
@@ -352,7 +352,7 @@ TEST_F(AppCommand, WholeTransferFromADemoFolder) {
     EXPECT_TRUE(first.out.starts_with("[report]\n"
                                       "| \n"
                                       "| Employee IDs not found:\n"
-                                      "| 1014,1017,1023,1024\n"
+                                      "| 1014,1023,1024\n"
                                       "| \n"
                                       "| Invalid pay Codes:\n"
                                       "| SICK\n{"))
@@ -372,11 +372,10 @@ TEST_F(AppCommand, WholeTransferFromADemoFolder) {
     ASSERT_EQ(harris.size(), 4u);
     EXPECT_TRUE(harris[0].ends_with(",450,7.5,0,\"\",0,\"\",\"  7:30\"]" + kPlainRow)) << harris[0];
 
-    // Hand links for the three Auto Link could not match; "Post" checks
+    // Hand links for the two Auto Link could not match; "Post" checks
     // first and sends nothing while the new hire is missing.
     const ProcessResult fixed =
-        App("link 1014 " + EmployeeListId(company, "Karen Robinson") + " link 1017 " +
-            EmployeeListId(company, "James T Smith & Jones") + " link 1023 " +
+        App("link 1014 " + EmployeeListId(company, "Karen Robinson") + " link 1023 " +
             EmployeeListId(company, "\xC5\x81ukasz Wi\xC5\x9Bniewski") + " set-eid " +
             WageListId(company, "Sick Hourly") + " SICK post-button");
     EXPECT_EQ(fixed.exitCode, 1) << fixed.err;
