@@ -1,13 +1,19 @@
 // The look-ups that validation and posting make for every payroll row: the
-// wage item of its earn code and the QuickBooks employee linked to its
-// employee number, by key search on indexes switched for the pass and set
-// back after it; and the time-system employee that names a row in a report.
+// wage item of its earn code, the QuickBooks employee linked to its employee
+// number, and the time-system employee that names a row in a report. They
+// are read once per pass from every stored row of the tables, so that what
+// the grids show (the filter "Show Only Employees Needing to be Joined", a
+// title sort, the current row) changes no answer, and the grids are left as
+// the operator had them.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "tables/memtable.h"
 
@@ -23,53 +29,76 @@ struct PayrollTables {
     bool flagTMarlo = false;
 };
 
-// The indexes a pass searches on. The switches are separate because
-// validation lets the window process events between them and posting only
-// after both. Restore sets "EmpIDX", "QBEmpIndex1" and "QBPayIndex1", whatever
-// the mode; when the pass ends without Restore (an error), the destructor
-// restores and swallows what that raises, so the first error is the one seen.
-class TLookupIndexes {
-public:
-    explicit TLookupIndexes(const PayrollTables& tables) : tables_(tables) {}
-    ~TLookupIndexes();
-    TLookupIndexes(const TLookupIndexes&) = delete;
-    TLookupIndexes& operator=(const TLookupIndexes&) = delete;
-
-    // TMarlo mode: SwitchTimeSystemEmployees; otherwise "QBEmpIndex3" on the
-    // QuickBooks employees.
-    void SwitchEmployees();
-    // "EmpIDX2" on the time-system employees, which finds them by number.
-    void SwitchTimeSystemEmployees();
-    // "QBPayIndex2" on the wage items.
-    void SwitchWageItems();
-    void Restore();
-
-private:
-    const PayrollTables& tables_;
-    bool restored_ = false;
+// How an employee number or an earn code resolves.
+enum class LinkMatch {
+    Found,      // to exactly one QuickBooks employee or wage item
+    NotFound,   // to none; always so for the number 0 ("not linked") and an empty code
+    Ambiguous,  // to more than one, which the pass must not choose between
 };
 
-// True iff a key search for the earn code finds a wage item, which then is
-// the wage items' current row. The key field holds four characters, so a
-// longer code finds the item of its first four.
-bool FindWageItem(const PayrollTables& tables, std::string_view earn);
-// The current wage item carries exactly this earn code (case and length).
-bool WageItemHasCode(const PayrollTables& tables, std::string_view earn);
-
-// True iff the employee number is linked to a QuickBooks employee, which then
-// is the QuickBooks employees' current row. Normal mode: a QuickBooks employee
-// whose "ID" is the number. TMarlo mode: a time-system employee with that
-// "Id" whose "ListId" is exactly some QuickBooks employee's "ListId".
-bool FindLinkedEmployee(const PayrollTables& tables, std::int32_t id);
+struct QBEmployeeRef {
+    std::string listID;
+    std::string firstName, lastName;
+};
 
 struct TimeSystemName {
     std::string lastName, firstName;
 };
 
+// found is set iff match is Found.
+template <typename T>
+struct LinkLookup {
+    LinkMatch match = LinkMatch::NotFound;
+    const T* found = nullptr;
+};
+
+class TPayrollLinks {
+public:
+    // Reads the wage items' "EID" and "ListId"; in normal mode the QuickBooks
+    // employees' "ID", in TMarlo mode the time-system employees' "ListId"
+    // (the list must then be open) and the QuickBooks employees' "ListID";
+    // and the time-system names when that list is open. Moves no cursor.
+    explicit TPayrollLinks(const PayrollTables& tables);
+
+    // The wage item (its "ListId") whose "EID" is the code as a key search
+    // on "EID" compares it: cut to the field's size, so that a longer code
+    // finds the item of its first characters. Validation accepts that.
+    LinkLookup<std::string> WageItemByKey(std::string_view earn) const;
+    // The same for a code that must be the item's "EID" exactly, as posting
+    // requires: a code longer than the field finds nothing.
+    LinkLookup<std::string> WageItemOfCode(std::string_view earn) const;
+
+    // The QuickBooks employee the number is linked to. Normal mode: the ones
+    // whose "ID" is the number. TMarlo mode: the ones whose "ListID" some
+    // time-system employee with that "Id" carries in "ListId", exactly.
+    LinkLookup<QBEmployeeRef> Employee(std::int32_t id) const;
+
+    // The names of a time-system employee with that "Id" (the first the
+    // list's order shows when several share it); nothing when the list is
+    // not open or has none.
+    std::optional<TimeSystemName> TimeSystemEmployee(std::int32_t id) const;
+
+private:
+    void ReadWageItems(TMemTable& mtQBPay);
+    void ReadQBEmployees(TMemTable& mtQBEmp, bool byListID);
+    void ReadTimeSystemEmployees(TMemTable& mtKXEmp, bool withListIds);
+
+    std::size_t codeSize_ = 0;  // 0: the key is not cut
+    std::unordered_map<std::string, std::vector<std::string>> wageItems_;  // "EID" -> their "ListId"
+    bool byListID_ = false;
+    std::unordered_map<std::int32_t, std::vector<QBEmployeeRef>> employeesByLink_;
+    std::unordered_map<std::string, QBEmployeeRef> employeesByListID_;
+    std::unordered_map<std::int32_t, std::vector<std::string>> timeSystemListIds_;
+    std::unordered_map<std::int32_t, TimeSystemName> timeSystemNames_;
+};
+
+// Runs read once per payroll row, from the first to the last, while the
+// payroll's fields read that row; the payroll grid's current row stays.
+void ReadEveryPayrollRow(TMemTable& mtPay, const std::function<void()>& read);
+
 // The names of the time-system employee with that "Id", or nothing when the
-// list is not open or has no such employee. Searches "EmpIDX2" when that is
-// the active index; otherwise walks the stored rows, so that neither the
-// active index nor the current row changes.
+// list is not open or has no such employee; for a single look-up outside a
+// pass. Neither the active index nor the current row changes.
 std::optional<TimeSystemName> FindTimeSystemName(TMemTable& mtKXEmp, std::int32_t id);
 
 }  // namespace kvr

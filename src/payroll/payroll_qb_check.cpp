@@ -71,10 +71,18 @@ void AskQuickBooks(const PayrollQBCheck& check, IQBSessionManager& manager, cons
     findings.wageItems = AskActiveStates(check.exchange, manager, kWageItems, wageItems);
 }
 
+CheckOutcome LocalOutcome(PostingCategory category) {
+    switch (category) {
+        case PostingCategory::EarningCodeError:
+        case PostingCategory::EarnCodeOnTwoItems: return CheckOutcome::EarningCodeError;
+        case PostingCategory::NoDate: return CheckOutcome::NoDate;
+        default: return CheckOutcome::NotJoined;
+    }
+}
+
 CheckOutcome OutcomeOf(const CheckFindings& findings, std::size_t row) {
     const PlannedRow& planned = findings.plan[row];
-    if (planned.decision.category == PostingCategory::EarningCodeError) return CheckOutcome::EarningCodeError;
-    if (!planned.Sendable()) return CheckOutcome::NotJoined;
+    if (!planned.Sendable()) return LocalOutcome(planned.decision.category);
     switch (findings.duplicates.verdicts[row].verdict) {
         case DuplicateVerdict::AlreadyThere: return CheckOutcome::AlreadyThere;
         case DuplicateVerdict::Differs: return CheckOutcome::Differs;
@@ -87,13 +95,15 @@ CheckOutcome OutcomeOf(const CheckFindings& findings, std::size_t row) {
     return CheckOutcome::WouldBeSent;
 }
 
-PostingCategory ReportCategory(CheckOutcome outcome) {
+// A row that fails a local check keeps the label posting would give it.
+PostingCategory ReportCategory(const PlannedRow& planned, CheckOutcome outcome) {
     switch (outcome) {
         case CheckOutcome::AlreadyThere: return PostingCategory::AlreadyInQuickBooks;
         case CheckOutcome::Differs: return PostingCategory::PostedEarlierDiffers;
-        case CheckOutcome::NotJoined: return PostingCategory::EmpNotJoined;
-        case CheckOutcome::EarningCodeError: return PostingCategory::EarningCodeError;
         case CheckOutcome::MissingOrInactive: return PostingCategory::NotFoundOrInactive;
+        case CheckOutcome::NotJoined:
+        case CheckOutcome::EarningCodeError:
+        case CheckOutcome::NoDate: return planned.decision.category;
         case CheckOutcome::WouldBeSent: break;
     }
     return PostingCategory::Accepted;
@@ -101,9 +111,10 @@ PostingCategory ReportCategory(CheckOutcome outcome) {
 
 constexpr CheckOutcome kOutcomes[] = {CheckOutcome::WouldBeSent,      CheckOutcome::AlreadyThere,
                                       CheckOutcome::Differs,          CheckOutcome::NotJoined,
-                                      CheckOutcome::EarningCodeError, CheckOutcome::MissingOrInactive};
+                                      CheckOutcome::EarningCodeError, CheckOutcome::MissingOrInactive,
+                                      CheckOutcome::NoDate};
 
-std::vector<std::string> CheckReport(const PayrollQBCheck& check, const CheckFindings& findings) {
+std::vector<std::string> CheckReport(const CheckFindings& findings) {
     std::vector<CheckOutcome> outcomes;
     int counts[std::size(kOutcomes)] = {};
     for (std::size_t row = 0; row < findings.plan.size(); ++row) {
@@ -117,7 +128,8 @@ std::vector<std::string> CheckReport(const PayrollQBCheck& check, const CheckFin
     lines.emplace_back();
     for (std::size_t row = 0; row < findings.plan.size(); ++row) {
         if (outcomes[row] == CheckOutcome::WouldBeSent) continue;
-        lines.push_back(RowReportLine(check.tables, findings.plan[row], ReportCategory(outcomes[row])));
+        const PlannedRow& planned = findings.plan[row];
+        lines.push_back(RowReportLine(planned, ReportCategory(planned, outcomes[row])));
     }
     return lines;
 }
@@ -133,6 +145,7 @@ std::string CheckSummaryLine(CheckOutcome outcome, int count) {
         case CheckOutcome::NotJoined: name = "Employee not joined"; break;
         case CheckOutcome::EarningCodeError: name = "Earning code error"; break;
         case CheckOutcome::MissingOrInactive: name = "Employee or wage item missing or inactive in QuickBooks"; break;
+        case CheckOutcome::NoDate: name = "Without a date"; break;
     }
     return std::string(name) + " : " + std::to_string(count);
 }
@@ -148,10 +161,6 @@ void CheckPayrollWithQB(const PayrollQBCheck& check) {
         exchange.boxes.ShowError(std::string(kNoTransactionsToSend));
         return;
     }
-    TLookupIndexes indexes(check.tables);
-    indexes.SwitchEmployees();
-    indexes.SwitchWageItems();
-    indexes.SwitchTimeSystemEmployees();
     status.ProcessMessages();
     std::vector<std::string> report;
     try {
@@ -161,11 +170,10 @@ void CheckPayrollWithQB(const PayrollQBCheck& check) {
         InQBSession(exchange, *company, [&](IQBSessionManager& manager, const std::string&) {
             AskQuickBooks(check, manager, history, findings);
         });
-        report = CheckReport(check, findings);
+        report = CheckReport(findings);
     } catch (const std::exception& e) {
         exchange.boxes.ShowError(ErrorBoxText(e));
     }
-    indexes.Restore();
     if (!report.empty() && check.showReport) check.showReport(report);
     status.ShowProgress("Complete");
 }

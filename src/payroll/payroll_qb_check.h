@@ -26,7 +26,7 @@ struct PayrollQBCheck {
 };
 
 // The outcomes of the check, in the order the report counts them.
-enum class CheckOutcome { WouldBeSent, AlreadyThere, Differs, NotJoined, EarningCodeError, MissingOrInactive };
+enum class CheckOutcome { WouldBeSent, AlreadyThere, Differs, NotJoined, EarningCodeError, MissingOrInactive, NoDate };
 
 // "Would be sent : 3" and the like: the summary line of an outcome.
 std::string CheckSummaryLine(CheckOutcome outcome, int count);
@@ -39,8 +39,8 @@ std::string CheckSummaryLine(CheckOutcome outcome, int count);
 // line, then one line per row that would not be sent as it is, in payroll
 // order, under the posting report's labels ("Already in QuickBooks   " and
 // "Not Found/Inactive in QB" for the check's own outcomes). An error is
-// shown in an error box with its advice; the indexes are set back whatever
-// happened.
+// shown in an error box with its advice. The grids are left as they were:
+// no cursor, index, sort or filter changes.
 void CheckPayrollWithQB(const PayrollQBCheck& check);
 
 }  // namespace kvr

@@ -102,20 +102,11 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
     if (!configured) return;
     const std::string& company = *configured;
     TMemTable& pay = posting.tables.mtPay;
-    if (pay.Active()) pay.First();
     if (!pay.Active() || pay.IsEmpty()) {
         exchange.boxes.ShowError(std::string(kNoTransactionsToSend));
         return;
     }
     Log(posting, "Records to process : " + std::to_string(pay.RecordCount()));
-    CallIfSet(posting.clearShowOnlyUnjoined);
-
-    TLookupIndexes indexes(posting.tables);
-    indexes.SwitchEmployees();
-    indexes.SwitchWageItems();
-    // Report lines name the time-system employee whenever the list can be
-    // searched by number, in both modes; Restore sets "EmpIDX" in both.
-    indexes.SwitchTimeSystemEmployees();
     status.ProcessMessages();
     status.ShowProgress(" Connecting ...");
 
@@ -141,7 +132,6 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
             journal->Commit();
         }
     }
-    indexes.Restore();
     status.ShowProgress("Complete");
 }
 

@@ -25,8 +25,9 @@ inline constexpr std::string_view kNoTransactionsToSend = "No Transactions to Se
 // the connection included, so the rows processed are always logged and the
 // failures always shown. "Records processed : " counts the rows accepted and
 // those QuickBooks held already; "Records already in QuickBooks : " follows
-// when there were any. Errors of the report, of the archive or of setting
-// the indexes back reach the caller.
+// when there were any. Rows find their employees and wage items whatever
+// the grids show, and the grids are left as the operator had them. Errors
+// of the report or of the archive reach the caller.
 void PostPayrolltoQB(const PayrollPosting& posting);
 
 // "Post" (btnPostClick): the payroll check, and the pass only when every

@@ -24,7 +24,6 @@ struct PayrollPosting {
     TLog::Clock clock = LocalTimeNow;
     // The memo dialog; returns when the operator has closed it.
     std::function<void(const std::vector<std::string>& lines)> showReport;
-    std::function<void()> clearShowOnlyUnjoined;  // "Show Only Employees Needing to be Joined" unticked
     std::function<void()> disablePostControls;    // "Post" and "Post Payroll to QB"
     // The posting journal (KVRTime.journal beside the configuration file);
     // empty keeps none.

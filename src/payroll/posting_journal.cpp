@@ -18,6 +18,9 @@ constexpr std::pair<JournalRowState, std::string_view> kStateNames[] = {
     {JournalRowState::EarningCodeError, "earning-code-error"},
     {JournalRowState::NotJoined, "not-joined"},
     {JournalRowState::Differs, "differs"},
+    {JournalRowState::JoinedTwice, "joined-twice"},
+    {JournalRowState::CodeOnTwoItems, "code-on-two-items"},
+    {JournalRowState::NoDate, "no-date"},
 };
 
 }  // namespace

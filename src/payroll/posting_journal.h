@@ -29,6 +29,9 @@ enum class JournalRowState {
     EarningCodeError,  // not sent: the earn code is no wage item's
     NotJoined,         // not sent: the employee is not linked
     Differs,           // not sent: posted earlier with another duration, not replaced
+    JoinedTwice,       // not sent: the employee is linked to more than one QuickBooks employee
+    CodeOnTwoItems,    // not sent: the earn code is more than one wage item's
+    NoDate,            // not sent: the row has no date
 };
 
 std::string_view JournalPassKindName(JournalPassKind kind);             // "post", "undo"

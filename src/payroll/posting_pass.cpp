@@ -98,8 +98,13 @@ std::optional<PostingCategory> PostSendableRow(const SessionWork& work, const Pl
 }
 
 JournalRowState LocalFailureState(PostingCategory category) {
-    return category == PostingCategory::EarningCodeError ? JournalRowState::EarningCodeError
-                                                         : JournalRowState::NotJoined;
+    switch (category) {
+        case PostingCategory::EarningCodeError: return JournalRowState::EarningCodeError;
+        case PostingCategory::EarnCodeOnTwoItems: return JournalRowState::CodeOnTwoItems;
+        case PostingCategory::EmpJoinedTwice: return JournalRowState::JoinedTwice;
+        case PostingCategory::NoDate: return JournalRowState::NoDate;
+        default: return JournalRowState::NotJoined;
+    }
 }
 
 void PostPlannedRows(const SessionWork& work, const std::vector<PlannedRow>& plan) {
@@ -117,7 +122,7 @@ void PostPlannedRows(const SessionWork& work, const std::vector<PlannedRow>& pla
         if (!failed) continue;
         ++work.tally.notSent;
         status.ShowDetail("Errors found");
-        work.tally.errors.push_back(RowReportLine(work.posting.tables, planned, *failed));
+        work.tally.errors.push_back(RowReportLine(planned, *failed));
     }
     work.journal.Commit();
 }

@@ -24,13 +24,16 @@ std::string_view CategoryLabel(PostingCategory category) {
         case PostingCategory::PostedEarlierDiffers: return "Posted Earlier, Differs ";
         case PostingCategory::AlreadyInQuickBooks: return "Already in QuickBooks   ";
         case PostingCategory::NotFoundOrInactive: return "Not Found/Inactive in QB";
+        case PostingCategory::EmpJoinedTwice: return "Emp Joined Twice in QB  ";
+        case PostingCategory::EarnCodeOnTwoItems: return "Earn Code on Two Items  ";
+        case PostingCategory::NoDate: return "No Date in Payroll      ";
     }
     return {};
 }
 
 std::string PostingReportLine(PostingCategory category, const std::optional<TimeSystemName>& employee,
-                              std::int32_t id, std::string_view earn, TDateTime date) {
-    return PostingReportLine(CategoryLabel(category), employee, id, earn, QBDateText(date));
+                              std::int32_t id, std::string_view earn, std::optional<TDateTime> date) {
+    return PostingReportLine(CategoryLabel(category), employee, id, earn, date ? QBDateText(*date) : std::string());
 }
 
 std::string PostingReportLine(std::string_view label, const std::optional<TimeSystemName>& employee,

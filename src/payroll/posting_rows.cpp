@@ -9,47 +9,53 @@
 namespace kvr {
 
 PayrollRow ReadPayrollRow(const TMemTable& mtPay) {
-    return PayrollRow{mtPay.FieldByName("Id").AsInteger(), mtPay.FieldByName("Earn").AsString(),
-                      mtPay.FieldByName("Date").AsDateTime()};
+    const TField& date = mtPay.FieldByName("Date");
+    PayrollRow row{mtPay.FieldByName("Id").AsInteger(), mtPay.FieldByName("Earn").AsString(), std::nullopt};
+    // A row without a date would read as day 0, 30 December 1899.
+    if (!date.IsNull()) row.date = date.AsDateTime();
+    return row;
 }
 
-RowDecision DecidePayrollRow(const PayrollTables& tables, const PayrollRow& row) {
+RowDecision DecidePayrollRow(const TPayrollLinks& links, const PayrollRow& row) {
     RowDecision decision;
-    if (!FindWageItem(tables, row.earn) || !WageItemHasCode(tables, row.earn)) {
-        decision.category = PostingCategory::EarningCodeError;
-    }
-    if (!FindLinkedEmployee(tables, row.id)) decision.category = PostingCategory::EmpNotJoined;
+    const LinkLookup<std::string> wageItem = links.WageItemOfCode(row.earn);
+    if (wageItem.match == LinkMatch::NotFound) decision.category = PostingCategory::EarningCodeError;
+    if (wageItem.match == LinkMatch::Ambiguous) decision.category = PostingCategory::EarnCodeOnTwoItems;
+    const LinkLookup<QBEmployeeRef> employee = links.Employee(row.id);
+    if (employee.match == LinkMatch::NotFound) decision.category = PostingCategory::EmpNotJoined;
+    if (employee.match == LinkMatch::Ambiguous) decision.category = PostingCategory::EmpJoinedTwice;
+    if (!row.date) decision.category = PostingCategory::NoDate;
     if (decision.category != PostingCategory::Accepted) return decision;
 
-    const TMemTable& employee = tables.mtQBEmp;
-    decision.employeeListID = employee.FieldByName("ListID").AsString();
-    decision.employeeName =
-        employee.FieldByName("FirstName").AsString() + " " + employee.FieldByName("LastName").AsString();
-    decision.wageItemListID = tables.mtQBPay.FieldByName("ListId").AsString();
+    decision.employeeListID = employee.found->listID;
+    decision.employeeName = employee.found->firstName + " " + employee.found->lastName;
+    decision.wageItemListID = *wageItem.found;
     return decision;
 }
 
 std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables) {
     TMemTable& pay = tables.mtPay;
-    const TField* time = pay.FindField("Time");
     std::vector<PlannedRow> plan;
+    if (!pay.Active()) return plan;
+    const TField* time = pay.FindField("Time");
+    const TPayrollLinks links(tables);
     plan.reserve(static_cast<std::size_t>(pay.RecordCount()));
-    int number = 0;
-    for (pay.First(); !pay.Eof(); pay.Next()) {
+    ReadEveryPayrollRow(pay, [&] {
         PlannedRow planned;
-        planned.number = ++number;
+        planned.number = static_cast<int>(plan.size()) + 1;
         planned.row = ReadPayrollRow(pay);
-        planned.decision = DecidePayrollRow(tables, planned.row);
+        planned.decision = DecidePayrollRow(links, planned.row);
+        planned.employee = links.TimeSystemEmployee(planned.row.id);
         if (planned.Sendable()) {
             // Raises for a payroll without "Time", as sending such a row did.
             planned.minutes = pay.FieldByName("Time").AsInteger();
             planned.key = TimeEntryKey{planned.decision.employeeListID, planned.decision.wageItemListID,
-                                       QBDateText(planned.row.date), std::int64_t{planned.minutes} * 60};
+                                       QBDateText(*planned.row.date), std::int64_t{planned.minutes} * 60};
         } else if (time != nullptr) {
             planned.minutes = time->AsInteger();
         }
         plan.push_back(std::move(planned));
-    }
+    });
     return plan;
 }
 
@@ -96,9 +102,9 @@ JournalRow DeletionRecord(const JournalRow& created, const QBStatus& status) {
     return record;
 }
 
-std::string RowReportLine(const PayrollTables& tables, const PlannedRow& planned, PostingCategory category) {
+std::string RowReportLine(const PlannedRow& planned, PostingCategory category) {
     const PayrollRow& row = planned.row;
-    return PostingReportLine(category, FindTimeSystemName(tables.mtKXEmp, row.id), row.id, row.earn, row.date);
+    return PostingReportLine(category, planned.employee, row.id, row.earn, row.date);
 }
 
 JournalRow JournalRecordOf(const PlannedRow& planned, JournalRowState state) {
@@ -107,7 +113,11 @@ JournalRow JournalRecordOf(const PlannedRow& planned, JournalRowState state) {
     record.row = planned.number;
     record.id = planned.row.id;
     record.earn = planned.row.earn;
-    record.date = planned.Sendable() ? planned.key.txnDate : QBDateText(planned.row.date);
+    if (planned.Sendable()) {
+        record.date = planned.key.txnDate;
+    } else if (planned.row.date) {
+        record.date = QBDateText(*planned.row.date);
+    }
     record.minutes = planned.minutes;
     record.employeeListID = planned.decision.employeeListID;
     record.wageItemListID = planned.decision.wageItemListID;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,24 +20,25 @@
 
 namespace kvr {
 
-// The values of the current payroll row that every outcome needs.
+// The values of the payroll row the fields read that every outcome needs.
 struct PayrollRow {
     std::int32_t id = 0;
     std::string earn;
-    TDateTime date = 0;
+    std::optional<TDateTime> date;  // nothing for a row without a date
 };
 PayrollRow ReadPayrollRow(const TMemTable& mtPay);
 
 // What a row resolves to before anything is sent: Accepted when it can be
-// sent, with its references; otherwise the local failure. A row that fails
-// both checks counts as EmpNotJoined.
+// sent, with its references; otherwise the local failure. The checks run
+// earn code, employee, date, and the last that fails decides, so a row that
+// fails the earn code and the employee counts as an employee failure.
 struct RowDecision {
     PostingCategory category = PostingCategory::Accepted;
     std::string employeeListID;
     std::string employeeName;  // "FirstName LastName" of the QuickBooks employee
     std::string wageItemListID;
 };
-RowDecision DecidePayrollRow(const PayrollTables& tables, const PayrollRow& row);
+RowDecision DecidePayrollRow(const TPayrollLinks& links, const PayrollRow& row);
 
 // A payroll row read and decided for the pass.
 struct PlannedRow {
@@ -45,14 +47,16 @@ struct PlannedRow {
     std::int32_t minutes = 0;  // 0 when the payroll has no "Time" and the row cannot be sent
     RowDecision decision;
     TimeEntryKey key;  // what the row posts; set when the decision is Accepted
+    std::optional<TimeSystemName> employee;  // who the report names
 
     bool Sendable() const { return decision.category == PostingCategory::Accepted; }
 };
 
-// Every payroll row from the first to the last, decided with the indexes of
-// the pass in place. "Time" and the date's text are read for the rows that
-// can be sent; their errors (no "Time" field, a date beyond the year 9999)
-// reach the caller before anything is sent.
+// Every payroll row from the first to the last, decided on the links as
+// the tables hold them, whatever the grids show; no cursor moves. "Time" and
+// the date's text are read for the rows that can be sent; their errors (no
+// "Time" field, a date beyond the year 9999) reach the caller before
+// anything is sent.
 std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables);
 
 // The keys of the rows that can be sent, null for the others.
@@ -91,7 +95,7 @@ QBStatus DeleteTimeEntry(const QBExchange& exchange, IQBSessionManager& manager,
 JournalRow DeletionRecord(const JournalRow& created, const QBStatus& status);
 
 // The row's line in the report under category's label.
-std::string RowReportLine(const PayrollTables& tables, const PlannedRow& planned, PostingCategory category);
+std::string RowReportLine(const PlannedRow& planned, PostingCategory category);
 
 // The row's journal record in state, without pass number.
 JournalRow JournalRecordOf(const PlannedRow& planned, JournalRowState state);

@@ -1,8 +1,7 @@
 // The payroll check.
 #include "payroll/validation.h"
 
-#include <cstdint>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "quickbooks/exchange/view_callbacks.h"
 
@@ -15,62 +14,90 @@ void PostIfEditing(TMemTable& table) {
     if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert) table.Post();
 }
 
-// Walks every payroll row; true iff some row failed. The window processes
-// no events between the rows, so the tables stay as they are for the whole
-// walk and each distinct earn code and employee number needs one search:
-// its first row decides, and puts it in its list when it fails.
-bool CollectFailures(const PayrollCheck& check) {
+// Each distinct earn code and employee number needs one look-up: its first
+// row decides, and puts it in its list when it fails.
+class TFindingsCollector {
+public:
+    TFindingsCollector(const PayrollCheck& check, const TPayrollLinks& links) : check_(check), links_(links) {}
+
+    void Row(const std::string& earn, std::int32_t id, bool hasDate) {
+        if (codes_.emplace(earn).second) {
+            const LinkMatch match = links_.WageItemByKey(earn).match;
+            if (match == LinkMatch::NotFound) findings_.codesNotFound.push_back(earn);
+            if (match == LinkMatch::Ambiguous) findings_.codesOnTwoItems.push_back(earn);
+            if (match != LinkMatch::Found) check_.fInvCodes.NewSortData(0, earn);
+        }
+        if (employees_.emplace(id).second) {
+            const LinkMatch match = links_.Employee(id).match;
+            if (match == LinkMatch::NotFound) findings_.employeesNotFound.push_back(id);
+            if (match == LinkMatch::Ambiguous) findings_.employeesJoinedTwice.push_back(id);
+            if (match != LinkMatch::Found) check_.fInvEmps.NewSortData(id, "");
+        }
+        if (!hasDate && dateless_.emplace(id).second) findings_.employeesWithoutDate.push_back(id);
+    }
+
+    const PayrollFindings& Findings() const { return findings_; }
+
+private:
+    const PayrollCheck& check_;
+    const TPayrollLinks& links_;
+    std::unordered_set<std::string> codes_;
+    std::unordered_set<std::int32_t> employees_;
+    std::unordered_set<std::int32_t> dateless_;
+    PayrollFindings findings_;
+};
+
+PayrollFindings CollectFindings(const PayrollCheck& check) {
     const PayrollTables& tables = check.tables;
     TMemTable& pay = tables.mtPay;
-    if (!pay.Active()) return false;
-    pay.First();
-    if (pay.Eof()) return false;
+    if (!pay.Active() || pay.IsEmpty()) return {};
     const TField& earnField = pay.FieldByName("Earn");
     const TField& idField = pay.FieldByName("Id");
-    std::unordered_map<std::string, bool> codeFound;
-    std::unordered_map<std::int32_t, bool> employeeLinked;
-    bool failed = false;
-    for (; !pay.Eof(); pay.Next()) {
-        std::string earn = earnField.AsString();
-        auto code = codeFound.find(earn);
-        if (code == codeFound.end()) {
-            code = codeFound.emplace(earn, FindWageItem(tables, earn)).first;
-            if (!code->second) check.fInvCodes.NewSortData(0, earn);
-        }
-        const std::int32_t id = idField.AsInteger();
-        auto employee = employeeLinked.find(id);
-        if (employee == employeeLinked.end()) {
-            employee = employeeLinked.emplace(id, FindLinkedEmployee(tables, id)).first;
-            if (!employee->second) check.fInvEmps.NewSortData(id, "");
-        }
-        failed = failed || !code->second || !employee->second;
+    const TField& dateField = pay.FieldByName("Date");
+    const TPayrollLinks links(tables);
+    TFindingsCollector collector(check, links);
+    ReadEveryPayrollRow(pay, [&] { collector.Row(earnField.AsString(), idField.AsInteger(), !dateField.IsNull()); });
+    return collector.Findings();
+}
+
+std::string Joined(const std::vector<std::int32_t>& ids) {
+    std::string text;
+    for (const std::int32_t id : ids) text += (text.empty() ? "" : ",") + std::to_string(id);
+    return text;
+}
+
+std::string Joined(const std::vector<std::string>& codes) {
+    std::string text;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (i > 0) text += ',';
+        text += codes[i].empty() ? std::string("(blank)") : codes[i];
     }
-    return failed;
+    return text;
+}
+
+template <typename T>
+void AddSection(std::vector<std::string>& lines, const char* heading, const std::vector<T>& entries) {
+    if (!entries.empty()) lines.insert(lines.end(), {"", heading, Joined(entries)});
 }
 
 }  // namespace
 
+bool PayrollFindings::Any() const {
+    return !employeesNotFound.empty() || !codesNotFound.empty() || !employeesJoinedTwice.empty() ||
+           !codesOnTwoItems.empty() || !employeesWithoutDate.empty();
+}
+
 bool CheckPayroll(const PayrollCheck& check) {
-    const PayrollTables& tables = check.tables;
-    PostIfEditing(tables.mtPay);
+    PostIfEditing(check.tables.mtPay);
     check.fInvEmps.ClearAll();
     check.fInvCodes.ClearAll();
-
-    const TControlsDisabled quietEmployees(tables.mtQBEmp);
-    const TControlsDisabled quietPayroll(tables.mtPay);
-    TLookupIndexes indexes(tables);
-    indexes.SwitchEmployees();
-    check.status.ProcessMessages();
-    indexes.SwitchWageItems();
     check.status.ProcessMessages();
 
-    const bool failed = CollectFailures(check);
-    if (failed) {
-        check.status.ShowDetail("Errors found");
-        CallIfSet(check.showReport, ValidationReport(check.fInvEmps, check.fInvCodes));
-    }
-    indexes.Restore();
-    return !failed;
+    const PayrollFindings findings = CollectFindings(check);
+    if (!findings.Any()) return true;
+    check.status.ShowDetail("Errors found");
+    CallIfSet(check.showReport, ValidationReport(findings));
+    return false;
 }
 
 void ValidatePayroll(const PayrollCheck& check) {
@@ -79,19 +106,13 @@ void ValidatePayroll(const PayrollCheck& check) {
     check.status.ShowProgress("Complete");
 }
 
-std::vector<std::string> ValidationReport(const TDataList& invEmps, const TDataList& invCodes) {
+std::vector<std::string> ValidationReport(const PayrollFindings& findings) {
     std::vector<std::string> lines;
-    if (invEmps.Count() > 0) {
-        lines.insert(lines.end(), {"", "Employee IDs not found:", invEmps.IDCommaStr()});
-    }
-    if (invCodes.Count() > 0) {
-        std::string codes;
-        for (int i = 0; i < invCodes.Count(); ++i) {
-            if (i > 0) codes += ',';
-            codes += invCodes.Items(i).Name();
-        }
-        lines.insert(lines.end(), {"", "Invalid pay Codes:", codes});
-    }
+    AddSection(lines, "Employee IDs not found:", findings.employeesNotFound);
+    AddSection(lines, "Invalid pay Codes:", findings.codesNotFound);
+    AddSection(lines, "Employee IDs joined to more than one QuickBooks employee:", findings.employeesJoinedTwice);
+    AddSection(lines, "Pay Codes given to more than one wage type:", findings.codesOnTwoItems);
+    AddSection(lines, "Employee IDs with rows without a date:", findings.employeesWithoutDate);
     return lines;
 }
 

@@ -464,7 +464,6 @@ PayrollPosting TfrmQBExp::Posting(const QBExchange& exchange) {
                           fLog.get(),
                           clock_,
                           [this](const std::vector<std::string>& lines) { ShowReport(lines); },
-                          [this] { ClearShowUnlinkedOnly(); },
                           [this] {
                               view_.SetEnabled(TControl::btnPost, false);
                               view_.SetEnabled(TControl::PostPayrolltoQB1, false);

@@ -120,6 +120,33 @@ protected:
                     {101, "SICK", EncodeDate(2018, 3, 7), 45}});
     }
 
+    // What an operator may leave the grids showing: only the QuickBooks
+    // employees still to be joined, each list sorted by a title click, and
+    // current rows other than the first.
+    void ShowGridsAsAnOperatorMight() {
+        mtQBEmp_.OnFilterRecord = [](TMemTable& table, bool& accept) {
+            accept = table.FieldByName("ID").AsInteger() == 0;
+        };
+        mtQBEmp_.SetFiltered(true);
+        mtQBEmp_.SortOn("LastName");
+        mtQBPay_.SortOn("Name");
+        mtQBPay_.Last();
+        mtKXEmp_.SortOn("First Name");
+        mtKXEmp_.Last();
+        mtPay_.Last();
+    }
+
+    // Per table: filtered, active index (empty under a title sort), current
+    // position and the first field's text there.
+    std::vector<std::string> GridStates() {
+        std::vector<std::string> states;
+        for (TMemTable* table : {&mtQBEmp_, &mtQBPay_, &mtKXEmp_, &mtPay_}) {
+            states.push_back(table->Name() + (table->Filtered() ? " filtered" : "") + " [" + table->IndexName() +
+                             "] " + std::to_string(table->RecNo()) + " " + table->Fields(0).AsString());
+        }
+        return states;
+    }
+
     // Every report shown, in order.
     void ShowReport(const std::vector<std::string>& lines) {
         screen_.Note("report");

@@ -42,7 +42,6 @@ protected:
                               &log_,
                               FixedClock,
                               [this](const std::vector<std::string>& lines) { ShowReport(lines); },
-                              [this] { screen_.Note("show only unjoined cleared"); },
                               [this] { screen_.Note("post controls disabled"); },
                               journalFile_};
     }

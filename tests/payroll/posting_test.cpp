@@ -55,7 +55,7 @@ TEST_F(PostingTest, CleanPassPostsEveryRowLogsArchivesAndShowsNoReport) {
     }
 
     EXPECT_EQ(screen_.log, (std::vector<std::string>{
-                               "operation:Post Payroll", "show only unjoined cleared", "progress: Connecting ...",
+                               "operation:Post Payroll", "progress: Connecting ...",
                                "post controls disabled", "progress: Sending Payroll ...", "detail:Robert Williams",
                                "detail:Michael Davis", "detail:Robert Williams", "progress:End Session",
                                "progress:Close Connection", "detail:", "progress:Completed ! ! !",
@@ -205,6 +205,55 @@ TEST_F(PostingTest, NameWalkLeavesTheCurrentTimeSystemEmployeeWhereItWas) {
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(mtKXEmp_.IndexName(), "EmpIDX");
     EXPECT_EQ(mtKXEmp_.FieldByName("Last Name").AsString(), current);
+}
+
+TEST_F(PostingTest, RowsThatResolveToNoOneOrToTwoOrHaveNoDateAreReportedAndNotSent) {
+    // Linda Brown is linked to nobody ("ID" 0) and "Vacation Hourly" has lost
+    // its code: neither may answer for a row without an Id or a code.
+    // Barbara Miller is linked to employee 103 too, and "Salary" carries
+    // "SICK" as well.
+    AddWageItem("Vacation Hourly", "");
+    AddWageItem("Salary", "SICK");
+    AddQBEmployee("Miller", "Barbara", "Barbara Miller", 103);
+    mtPay_.Append();
+    mtPay_.FieldByName("Id").SetAsInteger(102);
+    mtPay_.FieldByName("Earn").SetAsString("REG");
+    mtPay_.FieldByName("Time").SetAsInteger(60);
+    mtPay_.Post();
+    AddPayRows({{0, "REG", kMarch5, 60},
+                {101, "", kMarch5, 60},
+                {103, "REG", kMarch5, 60},
+                {101, "SICK", kMarch5, 60},
+                {102, "OT", kMarch6, 60}});
+    PostPayrolltoQB(Posting());
+    const std::vector<std::string> lines{
+        NamedLine("No Date in Payroll      ", "Davis", "Michael", " Earn REG Date "),
+        "Emp Not Joined to QB     Employee ID = 0 Earn REG Date 2018-03-05",
+        NamedLine("Earning Code Error      ", "Williams", "Robert", " Earn  Date 2018-03-05"),
+        NamedLine("Emp Joined Twice in QB  ", "Martin", "Thomas", " Earn REG Date 2018-03-05"),
+        NamedLine("Earn Code on Two Items  ", "Williams", "Robert", " Earn SICK Date 2018-03-05"),
+    };
+    EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{lines});
+    // The query, then the one row that resolves.
+    EXPECT_EQ(manager_.requests.size(), 2u);
+    const std::vector<qbsim::TimeEntry> stored = Stored();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].entityListID, EmployeeListID(company_, "Michael Davis"));
+}
+
+TEST_F(PostingTest, RowsFindTheirLinksWhateverTheGridsShowAndTheGridsStaySo) {
+    AddCleanPayroll();
+    for (const bool tMarlo : {false, true}) {
+        SCOPED_TRACE(tMarlo ? "TMarlo" : "normal");
+        tMarlo_ = tMarlo;
+        ForgetEveryPass();
+        ShowGridsAsAnOperatorMight();
+        const std::vector<std::string> before = GridStates();
+        PostPayrolltoQB(Posting());
+        EXPECT_TRUE(reports_.empty());
+        EXPECT_EQ(Stored().size(), 3u);
+        EXPECT_EQ(GridStates(), before);
+    }
 }
 
 TEST_F(PostingTest, EachFailurePointEndsTheRowsClosesAndReportsItsError) {

@@ -340,6 +340,7 @@ TEST_F(SafePostingTest, CheckSendsNothingWritesNothingAndReportsWhatThePassWould
                             "Employee not joined : 1",
                             "Earning code error : 1",
                             "Employee or wage item missing or inactive in QuickBooks : 1",
+                            "Without a date : 0",
                             "",
                             NamedLine("Already in QuickBooks   ", "Williams", "Robert", " Earn REG Date 2018-03-05"),
                             NamedLine("Posted Earlier, Differs ", "Davis", "Michael", " Earn OT Date 2018-03-06"),

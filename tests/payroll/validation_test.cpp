@@ -131,27 +131,80 @@ TEST_F(ValidationTest, TMarloLinksGoThroughTheTimeSystemListsListID) {
     }
 }
 
-TEST_F(ValidationTest, IndexesAreSetBackInBothModes) {
-    AddPayRows({{104, "REG", kDay, 60}});
+TEST_F(ValidationTest, RowsFindTheirLinksWhateverTheGridsShowAndTheGridsStaySo) {
+    AddCleanPayroll();
     for (const bool tMarlo : {false, true}) {
         SCOPED_TRACE(tMarlo ? "TMarlo" : "normal");
         tMarlo_ = tMarlo;
-        mtKXEmp_.SetIndexName("EmpIDX2");
-        mtQBEmp_.SetIndexName("QBEmpIndex2");
-        mtQBPay_.SetIndexName("");
-        EXPECT_FALSE(CheckPayroll(Check()));
-        EXPECT_EQ(mtKXEmp_.IndexName(), "EmpIDX");
-        EXPECT_EQ(mtQBEmp_.IndexName(), "QBEmpIndex1");
-        EXPECT_EQ(mtQBPay_.IndexName(), "QBPayIndex1");
+        ShowGridsAsAnOperatorMight();
+        const std::vector<std::string> before = GridStates();
+        EXPECT_TRUE(CheckPayroll(Check()));
+        EXPECT_TRUE(reports_.empty());
+        EXPECT_EQ(GridStates(), before);
     }
 }
 
-TEST_F(ValidationTest, ErrorInsideThePassReachesTheCallerAfterTheIndexesAreSetBack) {
+TEST_F(ValidationTest, RowWithoutAnIdOrACodeMatchesNoUnlinkedEmployeeAndNoClearedItem) {
+    // Linda Brown is linked to nobody, "Vacation Hourly" has lost its code.
+    AddWageItem("Vacation Hourly", "");
+    AddPayRows({{0, "REG", kDay, 60}, {101, "", kDay, 60}, {0, "", kDay + 1, 60}});
+    EXPECT_FALSE(CheckPayroll(Check()));
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0],
+              (std::vector<std::string>{"", "Employee IDs not found:", "0", "", "Invalid pay Codes:", "(blank)"}));
+    // The grid marks the empty "Earn" cells.
+    EXPECT_EQ(Names(invCodes_), std::vector<std::string>{""});
+    EXPECT_EQ(IDs(invEmps_), std::vector<std::int32_t>{0});
+}
+
+TEST_F(ValidationTest, LinksToMoreThanOneAndRowsWithoutADateAreListedAfterTheTwoLists) {
+    AddQBEmployee("Miller", "Barbara", "Barbara Miller", 102);
+    AddWageItem("Salary", "SICK");
+    AddWageItem("Vacation Hourly", "SICK");
+    AddWageItem("Double Time (old)", "OT");
+    mtPay_.Append();
+    mtPay_.FieldByName("Id").SetAsInteger(101);
+    mtPay_.FieldByName("Earn").SetAsString("REG");
+    mtPay_.Post();
+    AddPayRows({{102, "SICK", kDay, 60}, {300, "OT", kDay, 60}, {102, "XX", kDay + 1, 60}, {101, "SICK", kDay, 60}});
+    EXPECT_FALSE(CheckPayroll(Check()));
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0], (std::vector<std::string>{"",
+                                                     "Employee IDs not found:",
+                                                     "300",
+                                                     "",
+                                                     "Invalid pay Codes:",
+                                                     "XX",
+                                                     "",
+                                                     "Employee IDs joined to more than one QuickBooks employee:",
+                                                     "102",
+                                                     "",
+                                                     "Pay Codes given to more than one wage type:",
+                                                     "SICK,OT",
+                                                     "",
+                                                     "Employee IDs with rows without a date:",
+                                                     "101"}));
+    // Every failing number and code is marked in the grid.
+    EXPECT_EQ(IDs(invEmps_), (std::vector<std::int32_t>{102, 300}));
+    EXPECT_EQ(Names(invCodes_), (std::vector<std::string>{"SICK", "OT", "XX"}));
+}
+
+TEST_F(ValidationTest, TMarloEmployeeWhoseIdCarriesTwoQuickBooksEmployeesIsJoinedTwice) {
+    tMarlo_ = true;
+    AddTimeSystemEmployee(102, "Davis", "Mike", "Barbara Miller");
+    AddTimeSystemEmployee(101, "Williams", "Bob", "Robert Williams");
+    AddQBEmployee("Miller", "Barbara", "Barbara Miller", 0);
+    AddPayRows({{102, "REG", kDay, 60}, {101, "REG", kDay, 60}});
+    EXPECT_FALSE(CheckPayroll(Check()));
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0],
+              (std::vector<std::string>{"", "Employee IDs joined to more than one QuickBooks employee:", "102"}));
+}
+
+TEST_F(ValidationTest, ErrorInsideThePassReachesTheCallerWithNoReport) {
     tMarlo_ = true;
     mtKXEmp_.Close();
     AddPayRows({{101, "REG", kDay, 60}});
-    int resets = 0;
-    mtPay_.AddChangeListener([&](const TableChange& change) { resets += change.kind == TableChange::Kind::Reset; });
     try {
         CheckPayroll(Check());
         ADD_FAILURE() << "no error";
@@ -159,22 +212,20 @@ TEST_F(ValidationTest, ErrorInsideThePassReachesTheCallerAfterTheIndexesAreSetBa
         EXPECT_EQ(std::string(e.what()), "mtKXEmp: Cannot perform this operation on a closed dataset");
     }
     EXPECT_TRUE(reports_.empty());
-    EXPECT_EQ(mtQBPay_.IndexName(), "QBPayIndex1");
-    EXPECT_EQ(mtQBEmp_.IndexName(), "QBEmpIndex1");
     EXPECT_FALSE(mtPay_.ControlsDisabled());
-    EXPECT_FALSE(mtQBEmp_.ControlsDisabled());
-    EXPECT_EQ(resets, 1);
 }
 
-TEST_F(ValidationTest, GridsDoNotFollowThePassAndAreToldOnceAtItsEnd) {
+TEST_F(ValidationTest, PassMovesNoGridAndTellsNoView) {
     AddCleanPayroll();
-    std::vector<TableChange::Kind> payChanges, employeeChanges;
-    mtPay_.AddChangeListener([&](const TableChange& change) { payChanges.push_back(change.kind); });
-    mtQBEmp_.AddChangeListener([&](const TableChange& change) { employeeChanges.push_back(change.kind); });
+    mtPay_.Next();
+    std::vector<TableChange::Kind> changes;
+    for (TMemTable* table : {&mtPay_, &mtQBEmp_, &mtQBPay_, &mtKXEmp_}) {
+        table->AddChangeListener([&](const TableChange& change) { changes.push_back(change.kind); });
+    }
     EXPECT_TRUE(CheckPayroll(Check()));
-    EXPECT_EQ(payChanges, std::vector<TableChange::Kind>{TableChange::Kind::Reset});
-    EXPECT_EQ(employeeChanges, std::vector<TableChange::Kind>{TableChange::Kind::Reset});
-    EXPECT_EQ(screen_.pumps, 2);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(mtPay_.RecNo(), 1);
+    EXPECT_EQ(screen_.pumps, 1);
 }
 
 TEST_F(ValidationTest, PendingEditIsStoredAndChecked) {
