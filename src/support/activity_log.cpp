@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "support/native_path.h"
+
 namespace kvr {
 
 namespace {
@@ -33,12 +35,20 @@ std::string StampedLine(const DateTimeParts& now, std::string_view message) {
     return line;
 }
 
+std::FILE* OpenForAppend(const std::string& logFileName) {
+#ifdef _WIN32
+    return _wfopen(FsPath(logFileName).c_str(), L"ab");
+#else
+    return std::fopen(FsPath(logFileName).c_str(), "ab");
+#endif
+}
+
 void CreateQuietly(const std::string& logFileName) {
     std::error_code ignored;
-    const std::filesystem::path folder = std::filesystem::path(logFileName).parent_path();
+    const std::filesystem::path folder = FsPath(logFileName).parent_path();
     if (!folder.empty()) std::filesystem::create_directory(folder, ignored);
     // Append mode leaves an existing file as it is.
-    if (std::FILE* file = std::fopen(logFileName.c_str(), "ab")) std::fclose(file);
+    if (std::FILE* file = OpenForAppend(logFileName)) std::fclose(file);
 }
 
 }  // namespace
@@ -73,7 +83,7 @@ void TLog::LogError(std::string_view logMsg) { Append(logMsg); }
 void TLog::Append(std::string_view logMsg) {
     const std::string line = StampedLine(clock_(), logMsg);
     // Append mode creates a file that was deleted since the last entry.
-    std::FILE* file = std::fopen(logFileName_.c_str(), "ab");
+    std::FILE* file = OpenForAppend(logFileName_);
     if (file == nullptr) return;
     (void)std::fwrite(line.data(), 1, line.size(), file);
     (void)std::fclose(file);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "support/errors.h"
+#include "support/native_path.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -36,13 +37,19 @@ namespace kvr {
 
 namespace {
 
-std::string OpenError(const std::string& path, int error) {
-    return FormatMessage("Cannot open file \"%s\". %s", {path, std::strerror(error)});
+namespace fs = std::filesystem;
+
+[[noreturn]] void ThrowOpenError(const fs::path& path, const std::string& reason) {
+    throw EFileError(FormatMessage("Cannot open file \"%s\". %s", {PathFromFs(path), reason}));
 }
 
-[[noreturn]] void ThrowCreateError(const std::string& path, const std::string& reason) {
-    throw EFileError(FormatMessage("Cannot create file \"%s\". %s", {path, reason}));
+[[noreturn]] void ThrowCreateError(const fs::path& path, const std::string& reason) {
+    throw EFileError(FormatMessage("Cannot create file \"%s\". %s", {PathFromFs(path), reason}));
 }
+
+constexpr std::string_view kNotRegular = "It is not a regular file.";
+
+std::string TooLarge(std::uint64_t maxBytes) { return "It is larger than " + std::to_string(maxBytes >> 20) + " MB."; }
 
 #ifdef _WIN32
 
@@ -59,8 +66,29 @@ std::string LastErrorText() {
 // The file stays open, and so cannot be deleted, until just before it is
 // renamed: _open grants no delete sharing, which is what keeps another save's
 // cleanup away from it.
-int CreateExclusive(const std::string& path) {
-    return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+int CreateExclusive(const fs::path& path) {
+    return _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int OpenInPlace(const fs::path& path) { return _wopen(path.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY); }
+
+// Named pipes and devices are refused by their path before they are opened,
+// and by the open file after.
+int OpenForReading(const fs::path& path, std::uint64_t& size) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!error && fs::exists(status) && !fs::is_regular_file(status)) ThrowOpenError(path, std::string(kNotRegular));
+    const int fd = _wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) ThrowOpenError(path, std::strerror(errno));
+    struct _stat64 opened {};
+    if (_fstat64(fd, &opened) != 0 || (opened.st_mode & _S_IFMT) != _S_IFREG) {
+        _close(fd);
+        ThrowOpenError(path, std::string(kNotRegular));
+    }
+    size = static_cast<std::uint64_t>(opened.st_size);
+    return fd;
+}
+int ReadSome(int fd, char* data, std::size_t size) {
+    return _read(fd, data, size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size));
 }
 int WriteSome(int fd, const char* data, std::size_t size) {
     const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
@@ -68,16 +96,17 @@ int WriteSome(int fd, const char* data, std::size_t size) {
 }
 int FlushToDisk(int fd) { return _commit(fd); }
 int CloseFile(int fd) { return _close(fd); }
-void CopyModeOf(const std::string&, int) {}
+void CopyModeOf(const fs::path&, int) {}
+bool FolderRefused(int error) { return error == EACCES || error == EPERM; }
 
 // Windows renames no file that is open without delete sharing, so the file is
 // closed first.
-bool CommitTemporary(int fd, const std::string& from, const std::string& to, std::string& reason) {
+bool CommitTemporary(int fd, const fs::path& from, const fs::path& to, std::string& reason) {
     if (_close(fd) != 0) {
         reason = std::strerror(errno);
         return false;
     }
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     reason = LastErrorText();
     return false;
 }
@@ -97,7 +126,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // can lock. A cleanup may remove the file between its creation and the lock:
 // then the name no longer leads to the file, and -1 with EEXIST asks for
 // another name. Where the file system has no locks the save goes on unlocked.
-int CreateExclusive(const std::string& path) {
+int CreateExclusive(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return fd;
     struct stat opened {};
@@ -107,25 +136,47 @@ int CreateExclusive(const std::string& path) {
     errno = EEXIST;
     return -1;
 }
+int OpenInPlace(const fs::path& path) { return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); }
+
+// Opening without waiting, so that a pipe with no writer cannot hang the
+// reader before the open file shows what it is.
+int OpenForReading(const fs::path& path, std::uint64_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) ThrowOpenError(path, std::strerror(errno));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ThrowOpenError(path, std::strerror(error));
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        ThrowOpenError(path, std::string(kNotRegular));
+    }
+    size = static_cast<std::uint64_t>(opened.st_size);
+    return fd;
+}
+ssize_t ReadSome(int fd, char* data, std::size_t size) { return ::read(fd, data, size); }
 ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 int FlushToDisk(int fd) { return ::fsync(fd); }
 int CloseFile(int fd) { return ::close(fd); }
 
 // A replacement keeps the permissions of the file it replaces.
-void CopyModeOf(const std::string& path, int fd) {
+void CopyModeOf(const fs::path& path, int fd) {
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) (void)::fchmod(fd, old.st_mode & 07777);
 }
+bool FolderRefused(int error) { return error == EACCES || error == EPERM; }
 
 // The file is closed, and its lock given up, only after the rename. Its bytes
 // were flushed already, so closing has nothing left to report.
-bool CommitTemporary(int fd, const std::string& from, const std::string& to, std::string& reason) {
+bool CommitTemporary(int fd, const fs::path& from, const fs::path& to, std::string& reason) {
     const bool renamed = ::rename(from.c_str(), to.c_str()) == 0;
     if (!renamed) reason = std::strerror(errno);
     ::close(fd);
     if (!renamed) return false;
     // The rename itself lives in the folder; syncing it makes the new name durable.
-    const std::string folder = std::filesystem::path(to).parent_path().string();
+    const fs::path folder = to.parent_path();
     const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
     if (dir >= 0) {
         (void)::fsync(dir);
@@ -177,28 +228,20 @@ constexpr std::string_view kTempEnd = ".tmp";
 constexpr int kHashDigits = 8;
 constexpr int kRandomDigits = 6;
 
-std::size_t FileNameStart(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\:");
-#else
-    const std::size_t slash = path.rfind('/');
-#endif
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
-// ".kvr-<name hash>-": what every temporary file of the destination starts with.
-std::string TempNameStart(const std::string& path) {
+// ".kvr-<name hash>-": what every temporary file of the destination starts
+// with; the hash is over the program's spelling of the file name.
+std::string TempNameStart(const fs::path& path) {
+    const std::string name = PathFromFs(path.filename());
     std::uint32_t hash = 2166136261u;
-    for (std::size_t i = FileNameStart(path); i < path.size(); ++i) {
-        char c = path[i];
+    for (char c : name) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     }
     return std::string(kTempStart) + HexDigits(hash, kHashDigits) + "-";
 }
 
-std::string TempPath(const std::string& path) {
-    return path.substr(0, FileNameStart(path)) + TempNameStart(path) + RandomHex(kRandomDigits) + std::string(kTempEnd);
+fs::path TempPath(const fs::path& path) {
+    return path.parent_path() / (TempNameStart(path) + RandomHex(kRandomDigits) + std::string(kTempEnd));
 }
 
 // True iff name is exactly a temporary name that TempPath makes for the
@@ -222,12 +265,11 @@ bool IsTempName(std::basic_string_view<Char> name, std::string_view start) {
 
 // Removes the temporary files that earlier saves of the destination left
 // behind when they were killed; failures are ignored, the save goes on.
-void RemoveStaleTempFiles(const std::string& path) {
-    namespace fs = std::filesystem;
-    const std::string folder = path.substr(0, FileNameStart(path));
+void RemoveStaleTempFiles(const fs::path& path) {
+    const fs::path folder = path.parent_path();
     const std::string start = TempNameStart(path);
     std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end; !ec && it != end;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const fs::path::string_type name = it->path().filename().native();
         if (!IsTempName(std::basic_string_view<fs::path::value_type>(name), start)) continue;
@@ -236,32 +278,40 @@ void RemoveStaleTempFiles(const std::string& path) {
     }
 }
 
-void RemoveQuietly(const std::string& path) {
+void RemoveQuietly(const fs::path& path) {
     std::error_code ignored;
-    std::filesystem::remove(path, ignored);
+    fs::remove(path, ignored);
 }
 
-}  // namespace
-
-std::string ReadWholeFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) throw EFileError(OpenError(path, errno));
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-        bytes.append(buffer, got);
-        if (got < sizeof buffer) break;
+// Writes every byte to fd and flushes it to disk; 0, or the error.
+int WriteAllAndFlush(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const auto written = WriteSome(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
     }
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) throw EFileError(OpenError(path, error));
-    return bytes;
+    return FlushToDisk(fd) != 0 ? errno : 0;
 }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string temp;
+// The file's own bytes over its old ones.
+void WriteInPlace(const fs::path& path, std::string_view bytes) {
+    const int fd = OpenInPlace(path);
+    if (fd < 0) ThrowCreateError(path, std::strerror(errno));
+    const int error = WriteAllAndFlush(fd, bytes);
+    if (CloseFile(fd) != 0 && error == 0) ThrowCreateError(path, std::strerror(errno));
+    if (error != 0) ThrowCreateError(path, std::strerror(error));
+}
+
+// The replacement; false, with nothing changed, when the folder refused the
+// temporary file and inPlaceWhenRefused asks for the caller to write in place.
+bool Replace(const fs::path& path, std::string_view bytes, bool inPlaceWhenRefused) {
+    fs::path temp;
     int fd = -1;
     RemoveStaleTempFiles(path);
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
@@ -269,22 +319,13 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
         fd = CreateExclusive(temp);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) ThrowCreateError(path, std::strerror(errno));
+    if (fd < 0) {
+        if (inPlaceWhenRefused && FolderRefused(errno)) return false;
+        ThrowCreateError(path, std::strerror(errno));
+    }
 
     CopyModeOf(path, fd);
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const auto written = WriteSome(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    int error = left > 0 ? errno : 0;
-    if (error == 0 && FlushToDisk(fd) != 0) error = errno;
+    const int error = WriteAllAndFlush(fd, bytes);
     if (error != 0) {
         CloseFile(fd);
         RemoveQuietly(temp);
@@ -296,11 +337,80 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
         RemoveQuietly(temp);
         ThrowCreateError(path, reason);
     }
+    return true;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
+    return ReadWholeFile(FsPath(path), maxBytes);
+}
+
+std::string ReadWholeFile(const fs::path& path, std::uint64_t maxBytes) {
+    std::uint64_t size = 0;
+    const int fd = OpenForReading(path, size);
+    if (size > maxBytes) {
+        CloseFile(fd);
+        ThrowOpenError(path, TooLarge(maxBytes));
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    char buffer[65536];
+    int error = 0;
+    // The file may grow while it is read: the limit holds for what is read.
+    while (error == 0) {
+        const auto got = ReadSome(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno != EINTR) error = errno;
+            continue;
+        }
+        if (got == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+            CloseFile(fd);
+            ThrowOpenError(path, TooLarge(maxBytes));
+        }
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    CloseFile(fd);
+    if (error != 0) ThrowOpenError(path, std::strerror(error));
+    return bytes;
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes) { Replace(FsPath(path), bytes, false); }
+
+void ReplaceFileOrWriteInPlace(const fs::path& path, std::string_view bytes) {
+    if (!Replace(path, bytes, true)) WriteInPlace(path, bytes);
+}
+
+fs::path FollowLinks(const fs::path& path) {
+    // As many links as the system itself follows before it calls it a loop.
+    constexpr int kMostLinks = 40;
+    fs::path current = path;
+    for (int i = 0; i < kMostLinks; ++i) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error))) return current;
+        const fs::path target = fs::read_symlink(current, error);
+        if (error) return current;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current;
+}
+
+bool MayWriteFile(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) return true;
+    constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & kAnyWrite) == fs::perms::none) return false;
+#ifndef _WIN32
+    if (::access(path.c_str(), W_OK) != 0) return false;
+#endif
+    return true;
 }
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
+    const auto status = fs::status(FsPath(path), ec);
     return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 

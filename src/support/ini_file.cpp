@@ -1,13 +1,17 @@
 // Reading and rewriting the configuration file line by line.
 #include "support/ini_file.h"
 
+#include <filesystem>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "support/collation.h"
 #include "support/errors.h"
 #include "support/file_io.h"
+#include "support/native_path.h"
 #include "support/numtext.h"
 #include "support/trim.h"
 
@@ -102,13 +106,72 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-// Nothing when the file is missing or cannot be read.
-std::optional<std::vector<std::string>> ReadLines(const std::string& fileName) {
+// Nothing when the file is missing, cannot be read or is refused (not a
+// regular file, or larger than a configuration file may be).
+std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& file) {
     try {
-        return SplitLines(ReadWholeFile(fileName));
+        return SplitLines(ReadWholeFile(file, kMaxConfigFileBytes));
     } catch (const EFileError&) {
         return std::nullopt;
     }
+}
+
+// What tells a changed file from the one read before: a replacement brings a
+// new modification time, an edit in place one too or a new size.
+struct FileStamp {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const std::filesystem::path& file) {
+    std::error_code error;
+    FileStamp stamp;
+    stamp.exists = std::filesystem::is_regular_file(file, error);
+    if (!stamp.exists) return stamp;
+    stamp.size = std::filesystem::file_size(file, error);
+    stamp.modified = std::filesystem::last_write_time(file, error);
+    if (error) return {};
+    return stamp;
+}
+
+std::string LookupKey(std::string_view section, std::string_view key) {
+    std::string text;
+    text.reserve(section.size() + key.size() + 1);
+    for (char c : section) text += FoldCase(c);
+    // No name holds a line break.
+    text += '\n';
+    for (char c : key) text += FoldCase(c);
+    return text;
+}
+
+}  // namespace
+
+// The file as read once: its lines and where each key's first occurrence is.
+struct TIniFile::Snapshot {
+    FileStamp stamp;
+    bool readable = false;
+    std::vector<std::string> lines;
+    std::unordered_map<std::string, std::size_t> keyLines;
+};
+
+namespace {
+
+std::shared_ptr<const TIniFile::Snapshot> Parse(FileStamp stamp, std::optional<std::vector<std::string>> lines) {
+    auto snapshot = std::make_shared<TIniFile::Snapshot>();
+    snapshot->stamp = stamp;
+    snapshot->readable = lines.has_value();
+    if (!lines) return snapshot;
+    snapshot->lines = std::move(*lines);
+    std::optional<std::string_view> section;  // none before the first section line
+    for (std::size_t i = 0; i < snapshot->lines.size(); ++i) {
+        const IniLine line = ParseLine(snapshot->lines[i]);
+        if (line.kind == LineKind::Section) section = line.name;
+        // The first occurrence counts, also across repeated sections.
+        else if (line.kind == LineKind::Key && section) snapshot->keyLines.emplace(LookupKey(*section, line.name), i);
+    }
+    return snapshot;
 }
 
 void SetValue(std::vector<std::string>& lines, std::string_view section, std::string_view key,
@@ -160,13 +223,21 @@ bool TryParseProfileInteger(std::string_view text, std::int32_t& result) {
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
+std::shared_ptr<const TIniFile::Snapshot> TIniFile::Current() const {
+    const std::filesystem::path file = FollowLinks(FsPath(fileName_));
+    const FileStamp stamp = StampOf(file);
+    if (!snapshot_ || !(snapshot_->stamp == stamp) || !stamp.exists) {
+        snapshot_ = Parse(stamp, stamp.exists ? ReadLines(file) : std::nullopt);
+    }
+    return snapshot_;
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-    const auto lines = ReadLines(fileName_);
-    if (!lines) return std::string(defaultValue);
-    const KeyPlace place = Locate(*lines, section, key);
-    if (place.keyLine == kNone) return std::string(defaultValue);
-    return ValueOf((*lines)[place.keyLine]);
+    const std::shared_ptr<const Snapshot> snapshot = Current();
+    const auto found = snapshot->keyLines.find(LookupKey(section, key));
+    if (found == snapshot->keyLines.end()) return std::string(defaultValue);
+    return ValueOf(snapshot->lines[found->second]);
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const {
@@ -178,19 +249,27 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     const std::string refused = FormatMessage("Unable to write to %s", {fileName_});
     if (value.find_first_of("\r\n") != std::string_view::npos) throw EFileError(refused);
 
+    // A link is followed, so that the file it leads to is the one replaced.
+    const std::filesystem::path file = FollowLinks(FsPath(fileName_));
+    std::error_code error;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(file, error));
+    // A file the user may not write is left as it is, although its folder
+    // would take a replacement.
+    if (exists && !MayWriteFile(file)) throw EFileError(refused);
     std::vector<std::string> lines;
-    if (FileExists(fileName_)) {
+    if (exists) {
         // A file that is there but cannot be read must not be replaced by our few lines.
-        auto existing = ReadLines(fileName_);
+        auto existing = ReadLines(file);
         if (!existing) throw EFileError(refused);
         lines = std::move(*existing);
     }
     SetValue(lines, section, key, value);
     try {
-        ReplaceFileAtomically(fileName_, JoinLines(lines));
+        ReplaceFileOrWriteInPlace(file, JoinLines(lines));
     } catch (const EFileError&) {
         throw EFileError(refused);
     }
+    snapshot_ = Parse(StampOf(file), std::move(lines));
 }
 
 }  // namespace kvr

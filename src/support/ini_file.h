@@ -5,14 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kvr {
 
-// The file on disk is the only state: every read looks at the file as it is,
-// every write replaces the whole file in one step, so a crash leaves either
-// the old or the new file and never half of one.
+// The file on disk is the only state: every read looks at the file as it is
+// (parsed again only when its size or modification time changed), every
+// write replaces the whole file in one step, so a crash leaves either the old
+// or the new file and never half of one. A file that is not a regular file or
+// holds more than kMaxConfigFileBytes reads as missing. A symbolic link is
+// followed: the file it leads to is read and replaced.
 //
 // Reading: section and key names match without regard to letter case; blanks
 // and tabs around names and values are not part of them; a value enclosed in a
@@ -45,14 +49,22 @@ public:
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const;
 
     // Sets the key's value in the file before returning; the first write
-    // creates the file. Raises EFileError "Unable to write to <FileName()>"
-    // when the file cannot be read back or replaced, and for a value holding a
-    // line break, which would turn into lines of its own; the file is then
-    // unchanged.
+    // creates the file. Where the folder refuses new files, the file is
+    // written in place. Raises EFileError "Unable to write to <FileName()>"
+    // when the file cannot be read back or written, when the user may not
+    // write it (read-only), and for a value holding a line break, which would
+    // turn into lines of its own; the file is then unchanged.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+    struct Snapshot;
+
 private:
+    // The file as last read, read again when its size or modification time
+    // changed: a read is parsed once, not once per key.
+    std::shared_ptr<const Snapshot> Current() const;
+
     std::string fileName_;
+    mutable std::shared_ptr<const Snapshot> snapshot_;
 };
 
 }  // namespace kvr

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "support/errors.h"
+#include "support/native_path.h"
 #include "test_support/temp_dir.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +70,60 @@ TEST_F(FileIo, ReadingAMissingFileNamesItAndTheReason) {
 TEST_F(FileIo, ReadingAFolderFails) {
     const std::string path = dir_.Path().string();
     EXPECT_EQ(MessageOf([&] { ReadWholeFile(path); }).rfind("Cannot open file \"" + path + "\". ", 0), 0u);
+}
+
+TEST_F(FileIo, ReadingStopsAtTheLimitOfItsKind) {
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 20;
+    const std::string atLimit = dir_.Write("at.bin", std::string(kLimit, 'a'));
+    EXPECT_EQ(ReadWholeFile(atLimit, kLimit).size(), kLimit);
+    const std::string beyond = dir_.Write("beyond.bin", std::string(kLimit + 1, 'a'));
+    EXPECT_EQ(MessageOf([&] { ReadWholeFile(beyond, kLimit); }),
+              "Cannot open file \"" + beyond + "\". It is larger than 1 MB.");
+    EXPECT_EQ(kMaxConfigFileBytes, std::uint64_t{16} << 20);
+}
+
+#ifndef _WIN32
+// Runs read in a child process that an alarm ends, so that a read that
+// would wait for ever fails the test instead of hanging it; true when the
+// child ran read to its end and it returned true.
+bool EndsInAChild(const std::function<bool()>& read) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(30);
+        _exit(read() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileIo, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
+    const std::string fifo = dir_.File("pipe.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = dir_.File("device.bin");
+    fs::create_symlink("/dev/null", device);
+    for (const std::string& path : {fifo, device}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(EndsInAChild([&] {
+            return MessageOf([&] { ReadWholeFile(path); }) ==
+                   "Cannot open file \"" + path + "\". It is not a regular file.";
+        }));
+    }
+}
+#endif
+
+TEST_F(FileIo, TheProgramsPathsReachTheFileSystemInItsOwnSpelling) {
+    // "Société.bin" as the program holds it, in Windows-1252.
+    const std::string path = dir_.File("Soci\xe9t\xe9.bin");
+    ReplaceFileAtomically(path, "first");
+    const fs::path spelled = dir_.Path() / fs::path(u8"Soci\u00e9t\u00e9.bin");
+    EXPECT_TRUE(fs::is_regular_file(spelled));
+    EXPECT_EQ(OtherEntries({spelled.filename().string()}), std::vector<std::string>{});
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(ReadWholeFile(path), "first");
+    const std::string missing = dir_.File("G\xe9n\xe9rale.bin");
+    EXPECT_EQ(MessageOf([&] { ReadWholeFile(missing); }),
+              "Cannot open file \"" + missing + "\". " + std::strerror(ENOENT));
 }
 
 TEST_F(FileIo, ReplaceCreatesAndReplaces) {

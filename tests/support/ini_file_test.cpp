@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "support/errors.h"
+#include "support/file_io.h"
 #include "test_support/temp_dir.h"
 
 namespace kvr {
@@ -261,6 +270,131 @@ TEST_F(IniFileTest, AValueWithALineBreakIsRefusedAndTheFileKept) {
                   "Unable to write to " + path_);
         EXPECT_EQ(Contents(), "[SPECIAL]\nQBCompany=old\n");
     }
+}
+
+TEST_F(IniFileTest, AFileLargerThanAConfigurationMayBeReadsAsMissing) {
+    std::string big = "[SPECIAL]\r\nQBCompany=big.qbw\r\n";
+    big.resize(kMaxConfigFileBytes + 1, ';');
+    dir_.Write("KVRTime.cfg", big);
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("SPECIAL", "QBCompany", "none"), "none");
+    EXPECT_EQ(WriteFailure(ini, [&] { ini.WriteString("SPECIAL", "QBCompany", "x"); }), "Unable to write to " + path_);
+    EXPECT_EQ(fs::file_size(path_), kMaxConfigFileBytes + 1);
+}
+
+TEST_F(IniFileTest, ReadsSeeEveryChangeOfTheFile) {
+    TIniFile ini(path_);
+    dir_.Write("KVRTime.cfg", "[SPECIAL]\r\nQBCompany=a.qbw\r\nQBEdition=0\r\n");
+    EXPECT_EQ(ini.ReadString("SPECIAL", "QBCompany", ""), "a.qbw");
+    EXPECT_EQ(ini.ReadString("special", "qbedition", ""), "0");
+    // Longer, then as long with a later time, then gone.
+    dir_.Write("KVRTime.cfg", "[SPECIAL]\r\nQBCompany=bb.qbw\r\n");
+    EXPECT_EQ(ini.ReadString("SPECIAL", "QBCompany", ""), "bb.qbw");
+    dir_.Write("KVRTime.cfg", "[SPECIAL]\r\nQBCompany=cc.qbw\r\n");
+    fs::last_write_time(path_, fs::last_write_time(path_) + std::chrono::seconds(2));
+    EXPECT_EQ(ini.ReadString("SPECIAL", "QBCompany", ""), "cc.qbw");
+    fs::remove(path_);
+    EXPECT_EQ(ini.ReadString("SPECIAL", "QBCompany", "gone"), "gone");
+}
+
+#ifndef _WIN32
+TEST_F(IniFileTest, AFileTheUserMayNotWriteIsRefusedAndLeftAsItIs) {
+    dir_.Write("KVRTime.cfg", "[SPECIAL]\r\nQBCompany=old\r\n");
+    fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    TIniFile ini(path_);
+    EXPECT_EQ(WriteFailure(ini, [&] { ini.WriteString("SPECIAL", "QBCompany", "new"); }), "Unable to write to " + path_);
+    EXPECT_EQ(Contents(), "[SPECIAL]\r\nQBCompany=old\r\n");
+    EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(IniFileTest, ALinkIsFollowedAndItsTargetReplaced) {
+    fs::create_directory(dir_.Path() / "shared");
+    const std::string target = dir_.Write("shared/KVRTime.cfg", "[SPECIAL]\r\nQBCompany=old\r\n");
+    fs::create_symlink("shared/KVRTime.cfg", path_);
+    TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("SPECIAL", "QBCompany", ""), "old");
+    ini.WriteString("SPECIAL", "QBCompany", "new");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path_)));
+    EXPECT_EQ(test::TempDir::Read(target), "[SPECIAL]\r\nQBCompany=new\r\n");
+    EXPECT_EQ(ini.ReadString("SPECIAL", "QBCompany", ""), "new");
+}
+
+TEST_F(IniFileTest, SpecialFilesAreNeitherReadNorReplaced) {
+    fs::create_symlink("/dev/null", path_);
+    const std::string fifo = dir_.File("pipe.cfg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {path_, fifo}) {
+        SCOPED_TRACE(path);
+        // In a child that an alarm ends: a read waiting for ever fails the test.
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(30);
+            TIniFile ini(path);
+            bool refused = false;
+            try {
+                ini.WriteString("SPECIAL", "QBCompany", "x");
+            } catch (const EFileError& e) {
+                refused = std::string(e.what()) == "Unable to write to " + path;
+            }
+            _exit(refused && ini.ReadString("SPECIAL", "QBCompany", "none") == "none" ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path_)));
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+}
+
+// The folder refuses new files to the user but the file is the user's to
+// write: written in place. An administrator may add files to any folder, so
+// the write runs in a child that gives up those rights first.
+TEST_F(IniFileTest, WhereTheFolderRefusesNewFilesTheFileIsWrittenInPlace) {
+    constexpr uid_t kNobody = 65534;
+    const fs::path folder = dir_.Path() / "locked";
+    fs::create_directory(folder);
+    const std::string path = (folder / "KVRTime.cfg").string();
+    dir_.Write("locked/KVRTime.cfg", "[SPECIAL]\r\nQBCompany=old\r\n");
+    const bool administrator = geteuid() == 0;
+    if (administrator) {
+        ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (administrator && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
+        try {
+            TIniFile ini(path);
+            ini.WriteString("SPECIAL", "QBCompany", "new");
+            ini.WriteString("SPECIAL", "QBEdition", "0");
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(test::TempDir::Read(path), "[SPECIAL]\r\nQBCompany=new\r\nQBEdition=0\r\n");
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+#endif
+
+TEST_F(IniFileTest, APathInTheCodePageNamesTheFileTheSystemSpellsItsOwnWay) {
+    const std::string accented = dir_.File("Soci\xe9t\xe9.cfg");  // Windows-1252
+    TIniFile ini(accented);
+    ini.WriteString("SPECIAL", "QBCompany", "Soci\xe9t\xe9 G\xe9n\xe9rale.qbw");
+    const fs::path spelled = dir_.Path() / fs::path(u8"Soci\u00e9t\u00e9.cfg");
+    EXPECT_EQ(test::TempDir::Read(spelled.string()), "[SPECIAL]\r\nQBCompany=Soci\xe9t\xe9 G\xe9n\xe9rale.qbw\r\n");
+    EXPECT_EQ(TIniFile(accented).ReadString("SPECIAL", "QBCompany", ""), "Soci\xe9t\xe9 G\xe9n\xe9rale.qbw");
 }
 
 TEST_F(IniFileTest, AWriteReachesTheFileBeforeItReturns) {

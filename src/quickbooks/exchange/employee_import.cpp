@@ -9,6 +9,7 @@
 #include "quickbooks/exchange/view_callbacks.h"
 #include "support/collation.h"
 #include "support/datetime.h"
+#include "support/native_path.h"
 #include "support/numtext.h"
 #include "tables/schemas.h"
 #include "xml/xml_text.h"
@@ -123,7 +124,7 @@ void SetQBEmployeeNames(TMemTable& mtQBEmp, std::string_view lastName, std::stri
 void ReloadQBEmployees(const EmployeeImport& import) {
     if (!import.exchange.boxes.Confirm(std::string(kReloadQBEmployeesQuestion))) return;
     std::error_code ignored;
-    std::filesystem::remove(std::filesystem::path(import.fnQBEmp), ignored);
+    std::filesystem::remove(FsPath(import.fnQBEmp), ignored);
     import.mtQBEmp.EmptyTable();
     if (import.flagTMarlo && import.mtKXEmp) ClearTimeSystemLinks(*import.mtKXEmp, import.exchange.status);
     LoadEmployeeList(import);

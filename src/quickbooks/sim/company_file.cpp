@@ -9,6 +9,7 @@
 #include "quickbooks/sim/sqlite_statement.h"
 #include "support/codepage.h"
 #include "support/errors.h"
+#include "support/native_path.h"
 
 namespace kvr::qbsim {
 
@@ -119,7 +120,7 @@ std::string_view EditionName(Edition edition) { return edition == Edition::US ? 
 
 void CompanyFile::Create(const std::string& path, const std::string& companyName, Edition edition) {
     std::error_code ec;
-    if (path.empty() || std::filesystem::exists(path, ec))
+    if (path.empty() || std::filesystem::exists(FsPathFromUtf8(path), ec))
         throw EFileError("Cannot create company file \"" + Utf8ToAnsi(path) + "\". It already exists.");
     sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!db) throw EFileError("Cannot create company file \"" + Utf8ToAnsi(path) + "\".");
@@ -135,7 +136,7 @@ void CompanyFile::Create(const std::string& path, const std::string& companyName
         ExecSql(db, "COMMIT");
     } catch (...) {
         sqlite3_close(db);
-        std::filesystem::remove(path, ec);
+        std::filesystem::remove(FsPathFromUtf8(path), ec);
         throw;
     }
     sqlite3_close(db);
@@ -143,7 +144,7 @@ void CompanyFile::Create(const std::string& path, const std::string& companyName
 
 CompanyFile::CompanyFile(const std::string& path) : path_(path) {
     std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) CannotStart();
+    if (path.empty() || !std::filesystem::is_regular_file(FsPathFromUtf8(path), ec)) CannotStart();
     db_ = OpenDatabase(path, SQLITE_OPEN_READWRITE);
     if (!db_) CannotStart();
     try {

@@ -8,6 +8,7 @@
 #include "quickbooks/sim/request_handlers.h"
 #include "quickbooks/sim/request_parser.h"
 #include "quickbooks/sim/session_lock.h"
+#include "support/native_path.h"
 
 namespace kvr::qbsim {
 
@@ -74,8 +75,10 @@ void SimSessionManager::BeginSession(const std::string& qbFile, int openMode) {
 std::string SimSessionManager::GetCurrentCompanyFileName() {
     if (!company_) OutOfOrder("GetCurrentCompanyFileName was called outside a session.");
     std::error_code ec;
-    const auto absolute = std::filesystem::absolute(company_->Path(), ec);
-    return ec ? company_->Path() : absolute.string();
+    // The session manager speaks UTF-8, whatever the file system's own spelling.
+    const auto absolute = std::filesystem::absolute(FsPathFromUtf8(company_->Path()), ec);
+    const std::u8string utf8 = absolute.u8string();
+    return ec ? company_->Path() : std::string(utf8.begin(), utf8.end());
 }
 
 std::unique_ptr<IQBResponseSet> SimSessionManager::DoRequestsFromXMLString(const std::string& request) {
