@@ -4,13 +4,17 @@
 // field escaped as the journal writes them), after one header line.
 //   kvrtool journal DIR [--last]
 // With --last only the rows of the last pass that posted anything (that has
-// an accepted row). Lines of the journal that do not read are left out.
+// an accepted row). Lines of the journal that do not read are left out, and
+// counted on standard error: "The posting journal has N damaged lines.".
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app_script.h"
@@ -35,13 +39,18 @@ int Usage() {
 }
 
 // The number of the last posting pass with an accepted row, 0 when none has one.
-int LastPassThatPosted(const PostingJournal& journal) {
-    int last = 0;
-    for (const JournalRow& row : journal.rows) {
-        if (row.state != JournalRowState::Accepted) continue;
-        const JournalPass* pass = journal.FindPass(row.pass);
-        if (pass && pass->kind == JournalPassKind::Post && row.pass > last) last = row.pass;
-    }
+std::int64_t LastPassThatPosted(const std::string& path) {
+    std::unordered_set<std::int64_t> posts;
+    std::int64_t last = 0;
+    ScanPostingJournal(path, JournalRecordHandlers{
+                                 [&posts](JournalPass&& pass) {
+                                     if (pass.kind == JournalPassKind::Post) posts.insert(pass.pass);
+                                 },
+                                 [&](JournalRow&& row) {
+                                     if (row.state == JournalRowState::Accepted && posts.contains(row.pass)) {
+                                         last = std::max(last, row.pass);
+                                     }
+                                 }});
     return last;
 }
 
@@ -82,23 +91,36 @@ int RunJournalCommand(const Args& args) {
         std::fprintf(stderr, "\"%s\" is not a folder\n", args[0].c_str());
         return Usage();
     }
-    PostingJournal journal;
+    const std::string path = (fs::path(args[0]) / kJournalFileName).string();
+    // Read as a stream: a row is printed as soon as it is read, so that a
+    // journal of millions of rows costs no more memory than its passes.
+    std::unordered_map<std::int64_t, JournalPass> passes;
+    JournalScan scan;
     try {
-        journal = ReadPostingJournal((fs::path(args[0]) / kJournalFileName).string());
+        const std::int64_t only = last ? LastPassThatPosted(path) : 0;
+        // Not before the signature line has read: another file prints nothing.
+        bool headed = false;
+        const auto head = [&headed] {
+            if (!headed) PrintLine(kHeader);
+            headed = true;
+        };
+        scan = ScanPostingJournal(path, JournalRecordHandlers{
+                                            [&passes](JournalPass&& pass) {
+                                                const std::int64_t number = pass.pass;
+                                                passes.insert_or_assign(number, std::move(pass));
+                                            },
+                                            [&](JournalRow&& row) {
+                                                head();
+                                                if (last && row.pass != only) return;
+                                                const auto pass = passes.find(row.pass);
+                                                PrintLine(RowLine(pass == passes.end() ? nullptr : &pass->second, row));
+                                            }});
+        head();
     } catch (const Exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::unordered_map<int, const JournalPass*> passes;
-    for (const JournalPass& pass : journal.passes) passes.emplace(pass.pass, &pass);
-    const int only = last ? LastPassThatPosted(journal) : 0;
-
-    PrintLine(kHeader);
-    for (const JournalRow& row : journal.rows) {
-        if (last && row.pass != only) continue;
-        const auto pass = passes.find(row.pass);
-        PrintLine(RowLine(pass == passes.end() ? nullptr : pass->second, row));
-    }
+    if (scan.damagedLines > 0) std::fprintf(stderr, "%s\n", DamagedLinesText(scan.damagedLines).c_str());
     return 0;
 }
 

@@ -101,19 +101,14 @@ struct Payroll {
             if (i % 20 == 0) key.seconds = 7 * 3600 + 30 * 60;
             if (i % 20 == 1) key.wageItemListID = company.wageItems[2];
             rows.push_back(std::move(key));
-            JournalRow created;
-            created.pass = 1;
-            created.state = JournalRowState::Accepted;
-            created.row = i + 1;
-            created.txnID = company.txnIDs[static_cast<std::size_t>(i)];
-            history.rows.push_back(std::move(created));
+            history.created.emplace(company.txnIDs[static_cast<std::size_t>(i)], CreatedEntry{1, 0});
         }
         for (const TimeEntryKey& row : rows) keys.push_back(&row);
     }
 
     std::vector<TimeEntryKey> rows;
     std::vector<const TimeEntryKey*> keys;
-    PostingJournal history;
+    PostingHistory history;
 };
 
 struct Program {
@@ -127,7 +122,7 @@ struct Program {
 };
 
 void ProgramDuplicateCheck(benchmark::State& state) {
-    const Payroll payroll;
+    Payroll payroll;
     Program program;
     DuplicateFindings found;
     for (auto _ : state) found = FindDuplicates(program.exchange, program.quickBooks, payroll.keys, payroll.history);
@@ -168,13 +163,12 @@ struct Matching {
             if (i % 20 == 1) rows.back().wageItemListID = "W2";
         }
         for (const TimeEntryKey& row : rows) keys.push_back(&row);
-        for (const QBTimeEntry& entry : entries) created.emplace(entry.txnID, &creation);
+        for (const QBTimeEntry& entry : entries) created.emplace(entry.txnID, CreatedEntry{});
     }
 
     std::vector<QBTimeEntry> entries;
     std::vector<TimeEntryKey> rows;
     std::vector<const TimeEntryKey*> keys;
-    JournalRow creation;
     CreatedEntries created;
 };
 

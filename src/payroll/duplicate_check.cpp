@@ -166,15 +166,14 @@ std::vector<RowVerdict> MatchRowsToEntries(const std::vector<const TimeEntryKey*
 }
 
 std::vector<std::pair<const JournalRow*, std::size_t>> ResolveLostAnswers(
-    const std::vector<const JournalRow*>& unresolved, const std::vector<QBTimeEntry>& entries,
+    const std::vector<JournalRow>& unresolved, const std::vector<QBTimeEntry>& entries,
     const CreatedEntries& created) {
     std::vector<std::pair<const JournalRow*, std::size_t>> resolved;
     if (unresolved.empty()) return resolved;
     std::vector<TimeEntryKey> sent;
     sent.reserve(unresolved.size());
-    for (const JournalRow* row : unresolved) {
-        sent.push_back(TimeEntryKey{row->employeeListID, row->wageItemListID, row->date,
-                                    std::int64_t{row->minutes} * 60});
+    for (const JournalRow& row : unresolved) {
+        sent.push_back(TimeEntryKey{row.employeeListID, row.wageItemListID, row.date, std::int64_t{row.minutes} * 60});
     }
     TKeyNumbers numbers;
     TKeyChains sends(sent.size());
@@ -182,7 +181,7 @@ std::vector<std::pair<const JournalRow*, std::size_t>> ResolveLostAnswers(
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (created.contains(entries[i].txnID)) continue;
         if (const std::optional<std::size_t> send = sends.Take(numbers.Full(entries[i].key))) {
-            resolved.emplace_back(unresolved[*send], i);
+            resolved.emplace_back(&unresolved[*send], i);
         }
     }
     return resolved;
@@ -195,7 +194,7 @@ int DuplicateFindings::Count(DuplicateVerdict verdict) const {
 }
 
 DuplicateFindings FindDuplicates(const QBExchange& exchange, IQBSessionManager& manager,
-                                 const std::vector<const TimeEntryKey*>& rows, const PostingJournal& history) {
+                                 const std::vector<const TimeEntryKey*>& rows, PostingHistory& history) {
     DuplicateFindings found;
     found.verdicts.resize(rows.size());
     const TimeEntryKey* first = nullptr;
@@ -212,10 +211,11 @@ DuplicateFindings FindDuplicates(const QBExchange& exchange, IQBSessionManager& 
     const std::unique_ptr<TxdataNode> answer = ExchangeRequest(
         exchange, manager, *BuildTimeEntryQuery(first->txnDate, last->txnDate), TAnswerView::NotShown);
     found.entries = ReadTimeEntries(*answer);
-    found.created = CreatedEntriesOf(history);
-    found.resolved = ResolveLostAnswers(UnresolvedSends(history), found.entries, found.created);
-    for (const auto& [send, entry] : found.resolved) found.created.emplace(found.entries[entry].txnID, send);
-    found.verdicts = MatchRowsToEntries(rows, found.entries, found.created);
+    found.resolved = ResolveLostAnswers(history.unresolved, found.entries, history.created);
+    for (const auto& [send, entry] : found.resolved) {
+        history.created.emplace(found.entries[entry].txnID, CreatedEntry{send->pass, send->offset});
+    }
+    found.verdicts = MatchRowsToEntries(rows, found.entries, history.created);
     return found;
 }
 

@@ -59,27 +59,26 @@ std::vector<RowVerdict> MatchRowsToEntries(const std::vector<const TimeEntryKey*
 // equals: the request was carried out. Each entry and each send is paired
 // once at most; pairs are (send, index of the entry).
 std::vector<std::pair<const JournalRow*, std::size_t>> ResolveLostAnswers(
-    const std::vector<const JournalRow*>& unresolved, const std::vector<QBTimeEntry>& entries,
+    const std::vector<JournalRow>& unresolved, const std::vector<QBTimeEntry>& entries,
     const CreatedEntries& created);
 
 // What the check found for the rows of a pass.
 struct DuplicateFindings {
     std::vector<QBTimeEntry> entries;
     std::vector<RowVerdict> verdicts;  // one per row
-    // The entries this program created as far as the journal knows, those
-    // of answers that were lost included.
-    CreatedEntries created;
-    std::vector<std::pair<const JournalRow*, std::size_t>> resolved;  // see ResolveLostAnswers
+    // See ResolveLostAnswers; the sends are the history's.
+    std::vector<std::pair<const JournalRow*, std::size_t>> resolved;
 
     int Count(DuplicateVerdict verdict) const;
 };
 
 // The whole check within a session: one query over the dates of the rows
 // given (nothing is asked when none is), then ResolveLostAnswers and
-// MatchRowsToEntries against what the journal history tells. The query shows
+// MatchRowsToEntries against what the journal history tells; the entries of
+// lost answers found join the history's created entries. The query shows
 // in memResults; its answer, every entry over the dates, is not written into
 // memParse. Errors reach the caller.
 DuplicateFindings FindDuplicates(const QBExchange& exchange, IQBSessionManager& manager,
-                                 const std::vector<const TimeEntryKey*>& rows, const PostingJournal& history);
+                                 const std::vector<const TimeEntryKey*>& rows, PostingHistory& history);
 
 }  // namespace kvr

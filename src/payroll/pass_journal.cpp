@@ -3,17 +3,24 @@
 
 #include <cstdio>
 
-#include "payroll/posting_history.h"
+#include "support/errors.h"
 
 namespace kvr {
 
-TPassJournal::TPassJournal(const std::string& path, JournalPass pass) {
+TPassJournal::TPassJournal(const std::string& path, JournalPass pass) : path_(path) {
     if (path.empty()) return;
-    history_ = ReadPostingJournal(path);
-    writer_ = std::make_unique<TJournalWriter>(path, history_);
+    history_ = ReadPostingHistory(path);
+    if (history_.largestPass == kLargestPassNumber) {
+        throw EStreamError(FormatMessage("The posting journal \"%s\" has no pass numbers left.", {path}));
+    }
+    writer_ = std::make_unique<TJournalWriter>(path, history_.scan);
     pass_ = pass.pass = NextPassNumber(history_);
     writer_->Add(pass);
     writer_->Commit();
+}
+
+JournalRow TPassJournal::CreatedRow(const std::string& txnID) const {
+    return ReadJournalRowAt(path_, history_.created.at(txnID).offset);
 }
 
 void TPassJournal::Commit() {

@@ -4,9 +4,11 @@
 // empty and nothing is written.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "payroll/posting_history.h"
 #include "payroll/posting_journal.h"
 #include "support/datetime.h"
 
@@ -14,12 +16,23 @@ namespace kvr {
 
 class TPassJournal {
 public:
-    // Reads the journal, opens it for appending and commits the pass record
-    // (its number filled in). Errors of reading and writing reach the caller.
+    // Reads the journal's history, opens it for appending and commits the
+    // pass record (its number filled in). Errors of reading and writing
+    // reach the caller; a journal whose largest pass number is the largest
+    // there is raises EStreamError ("The posting journal "%s" has no pass
+    // numbers left.").
     TPassJournal(const std::string& path, JournalPass pass);
 
-    const PostingJournal& History() const { return history_; }
-    int Pass() const { return pass_; }
+    // The history as read; the pass adds to it what it learns of entries
+    // created by requests whose answer was lost.
+    PostingHistory& History() { return history_; }
+    std::int64_t Pass() const { return pass_; }
+    // Lines of the journal that did not read.
+    std::int64_t DamagedLines() const { return history_.scan.damagedLines; }
+
+    // The record that created the entry txnID, read back from the journal;
+    // txnID is one of History().created.
+    JournalRow CreatedRow(const std::string& txnID) const;
 
     // Each record is given the pass's number unless it has one.
     template <typename Record>
@@ -32,9 +45,10 @@ public:
     void Commit();
 
 private:
-    PostingJournal history_;
+    std::string path_;
+    PostingHistory history_;
     std::unique_ptr<TJournalWriter> writer_;
-    int pass_ = 0;
+    std::int64_t pass_ = 0;
 };
 
 // "yyyy-mm-dd hh:nn:ss", the form passes record their start in.

@@ -8,7 +8,7 @@
 
 #include "payroll/duplicate_check.h"
 #include "payroll/posting.h"
-#include "payroll/posting_journal.h"
+#include "payroll/posting_history.h"
 #include "payroll/posting_rows.h"
 #include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/exchange/qb_envelope.h"
@@ -56,7 +56,7 @@ struct CheckFindings {
     ActiveStates employees, wageItems;
 };
 
-void AskQuickBooks(const PayrollQBCheck& check, IQBSessionManager& manager, const PostingJournal& history,
+void AskQuickBooks(const PayrollQBCheck& check, IQBSessionManager& manager, PostingHistory& history,
                    CheckFindings& findings) {
     findings.plan = PlanPayrollRows(check.tables);
     findings.duplicates = FindDuplicates(check.exchange, manager, SendableKeys(findings.plan), history);
@@ -114,6 +114,31 @@ constexpr CheckOutcome kOutcomes[] = {CheckOutcome::WouldBeSent,      CheckOutco
                                       CheckOutcome::EarningCodeError, CheckOutcome::MissingOrInactive,
                                       CheckOutcome::NoDate};
 
+// A row's values as one text, for counting equal entries.
+std::string KeyText(const TimeEntryKey& key) {
+    return key.employeeListID + '\t' + key.wageItemListID + '\t' + key.txnDate + '\t' + std::to_string(key.seconds);
+}
+
+// One line per payroll row that QuickBooks holds more entries equal to than
+// the payroll has such rows: a double posting, however it came about.
+std::vector<std::string> RowsInQuickBooksMoreThanOnce(const CheckFindings& findings) {
+    std::unordered_map<std::string, int> surplus;
+    for (const QBTimeEntry& entry : findings.duplicates.entries) ++surplus[KeyText(entry.key)];
+    for (const PlannedRow& planned : findings.plan) {
+        if (planned.Sendable()) --surplus[KeyText(planned.key)];
+    }
+    std::vector<std::string> lines;
+    for (const PlannedRow& planned : findings.plan) {
+        if (!planned.Sendable()) continue;
+        const auto found = surplus.find(KeyText(planned.key));
+        if (found == surplus.end() || found->second <= 0) continue;
+        lines.push_back(PostingReportLine(kMoreThanOnceLabel, planned.employee, planned.row.id, planned.row.earn,
+                                          planned.key.txnDate) +
+                        ": " + std::to_string(found->second) + " more");
+    }
+    return lines;
+}
+
 std::vector<std::string> CheckReport(const CheckFindings& findings) {
     std::vector<CheckOutcome> outcomes;
     int counts[std::size(kOutcomes)] = {};
@@ -125,12 +150,15 @@ std::vector<std::string> CheckReport(const CheckFindings& findings) {
     for (const CheckOutcome outcome : kOutcomes) {
         lines.push_back(CheckSummaryLine(outcome, counts[static_cast<std::size_t>(outcome)]));
     }
+    const std::vector<std::string> twice = RowsInQuickBooksMoreThanOnce(findings);
+    lines.push_back(std::string(kMoreThanOnceSummary) + std::to_string(twice.size()));
     lines.emplace_back();
     for (std::size_t row = 0; row < findings.plan.size(); ++row) {
         if (outcomes[row] == CheckOutcome::WouldBeSent) continue;
         const PlannedRow& planned = findings.plan[row];
         lines.push_back(RowReportLine(planned, ReportCategory(planned, outcomes[row])));
     }
+    lines.insert(lines.end(), twice.begin(), twice.end());
     return lines;
 }
 
@@ -164,8 +192,7 @@ void CheckPayrollWithQB(const PayrollQBCheck& check) {
     status.ProcessMessages();
     std::vector<std::string> report;
     try {
-        const PostingJournal history =
-            check.journalFile.empty() ? PostingJournal() : ReadPostingJournal(check.journalFile);
+        PostingHistory history = check.journalFile.empty() ? PostingHistory() : ReadPostingHistory(check.journalFile);
         CheckFindings findings;
         InQBSession(exchange, *company, [&](IQBSessionManager& manager, const std::string&) {
             AskQuickBooks(check, manager, history, findings);

@@ -28,6 +28,11 @@ struct PayrollQBCheck {
 // The outcomes of the check, in the order the report counts them.
 enum class CheckOutcome { WouldBeSent, AlreadyThere, Differs, NotJoined, EarningCodeError, MissingOrInactive, NoDate };
 
+// The summary line, followed by the count, of the payroll rows that match
+// more than one entry in QuickBooks, and the label of their lines.
+inline constexpr std::string_view kMoreThanOnceSummary = "Entries in QuickBooks more than once : ";
+inline constexpr std::string_view kMoreThanOnceLabel = "More than once in QB    ";
+
 // "Would be sent : 3" and the like: the summary line of an outcome.
 std::string CheckSummaryLine(CheckOutcome outcome, int count);
 
@@ -38,7 +43,11 @@ std::string CheckSummaryLine(CheckOutcome outcome, int count);
 // their active state). The report is one summary line per outcome, an empty
 // line, then one line per row that would not be sent as it is, in payroll
 // order, under the posting report's labels ("Already in QuickBooks   " and
-// "Not Found/Inactive in QB" for the check's own outcomes). An error is
+// "Not Found/Inactive in QB" for the check's own outcomes). After the
+// summary lines of the outcomes comes kMoreThanOnceSummary with the number
+// of rows that QuickBooks holds more equal entries for than the payroll has
+// such rows, and at the end one line for each of them (kMoreThanOnceLabel,
+// the row, ": N more"). An error is
 // shown in an error box with its advice. The grids are left as they were:
 // no cursor, index, sort or filter changes.
 void CheckPayrollWithQB(const PayrollQBCheck& check);

@@ -7,6 +7,7 @@
 
 #include "payroll/pass_journal.h"
 #include "payroll/payroll_archive.h"
+#include "payroll/posting_journal_lock.h"
 #include "payroll/posting_pass.h"
 #include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/exchange/qb_envelope.h"
@@ -106,6 +107,10 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
         exchange.boxes.ShowError(std::string(kNoTransactionsToSend));
         return;
     }
+    // Held to the pass's end, so that no other pass sends between this one's
+    // look at what QuickBooks holds and its last row.
+    const std::unique_ptr<TPostingLock> lock = LockForPass(posting.journalFile, company, exchange.boxes);
+    if (!lock) return;
     Log(posting, "Records to process : " + std::to_string(pay.RecordCount()));
     status.ProcessMessages();
     status.ShowProgress(" Connecting ...");
@@ -118,13 +123,18 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
     // A row QuickBooks held already is processed: it is there.
     Log(posting, "Records processed : " + std::to_string(tally.accepted + tally.alreadyThere));
     if (tally.alreadyThere > 0) Log(posting, "Records already in QuickBooks : " + std::to_string(tally.alreadyThere));
+    const std::vector<std::string> notes = PassNotes(*lock, journal ? journal->DamagedLines() : 0);
+    for (const std::string& note : notes) Log(posting, note);
     if (!tally.errors.empty()) {
         if (posting.log) {
             for (const std::string& line : tally.errors) posting.log->LogError(line);
         }
         status.ShowDetail("Errors found");
-        CallIfSet(posting.showReport, tally.errors);
+        std::vector<std::string> report = notes;
+        report.insert(report.end(), tally.errors.begin(), tally.errors.end());
+        CallIfSet(posting.showReport, report);
     } else {
+        if (!notes.empty()) CallIfSet(posting.showReport, notes);
         const std::optional<std::string> archive =
             ArchivePayroll(pay, posting.fnPayroll, posting.clock ? posting.clock() : LocalTimeNow());
         if (archive && journal) {

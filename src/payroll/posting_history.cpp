@@ -2,27 +2,28 @@
 #include "payroll/posting_history.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <map>
 #include <unordered_set>
 #include <utility>
 
 #include "support/collation.h"
+#include "support/errors.h"
 
 namespace kvr {
 
 namespace {
 
-std::unordered_set<std::string> DeletedEntries(const PostingJournal& journal) {
-    std::unordered_set<std::string> deleted;
-    for (const JournalRow& row : journal.rows) {
-        if (row.state == JournalRowState::Deleted) deleted.insert(row.txnID);
-    }
-    return deleted;
-}
+struct PassRow {
+    std::int64_t pass = 0;
+    int row = 0;
+    bool operator==(const PassRow&) const = default;
+};
 
-std::uint64_t PassRow(const JournalRow& row) {
-    return std::uint64_t{static_cast<std::uint32_t>(row.pass)} << 32 | static_cast<std::uint32_t>(row.row);
-}
+struct PassRowHash {
+    std::size_t operator()(const PassRow& key) const noexcept {
+        return std::hash<std::int64_t>()(key.pass * 1000003 + key.row);
+    }
+};
 
 bool TellsHowTheRequestWent(JournalRowState state) {
     switch (state) {
@@ -35,55 +36,125 @@ bool TellsHowTheRequestWent(JournalRowState state) {
     }
 }
 
-}  // namespace
-
-int NextPassNumber(const PostingJournal& journal) {
-    int largest = 0;
-    for (const JournalPass& pass : journal.passes) largest = std::max(largest, pass.pass);
-    return largest + 1;
+// A record that tells what became of its row in its own pass.
+bool TellsTheOutcome(JournalRowState state) {
+    switch (state) {
+        case JournalRowState::Sending:
+        case JournalRowState::AnswerLost:
+        case JournalRowState::Deleted:
+        case JournalRowState::NotDeleted: return false;
+        default: return true;
+    }
 }
 
-CreatedEntries CreatedEntriesOf(const PostingJournal& journal) {
-    const std::unordered_set<std::string> deleted = DeletedEntries(journal);
-    CreatedEntries created;
-    created.reserve(journal.rows.size());
-    for (const JournalRow& row : journal.rows) {
-        if (row.state == JournalRowState::Accepted && !row.txnID.empty() && !deleted.contains(row.txnID)) {
-            created.emplace(row.txnID, &row);
+// Gathers the history record by record. Requests without an answer yet are
+// few at any time (a row's sending record is followed by its outcome), so
+// only they are kept whole until their outcome comes.
+class THistoryReader {
+public:
+    explicit THistoryReader(PostingHistory& history) : history_(history) {}
+
+    void Pass(JournalPass&& pass) {
+        history_.largestPass = std::max(history_.largestPass, pass.pass);
+        history_.passes.push_back(std::move(pass));
+    }
+    void Archive(JournalArchive&& archive) {
+        history_.largestPass = std::max(history_.largestPass, archive.pass);
+        history_.archives.push_back(std::move(archive));
+    }
+    void Row(JournalRow&& row) {
+        history_.largestPass = std::max(history_.largestPass, row.pass);
+        if (row.state == JournalRowState::Accepted && !row.txnID.empty()) {
+            history_.created.insert_or_assign(row.txnID, CreatedEntry{row.pass, row.offset});
+        } else if (row.state == JournalRowState::Deleted && history_.created.erase(row.txnID) == 0) {
+            // Deleted before its creation was read: a damaged or reordered
+            // journal. It still counts as deleted.
+            deletedEarly_.insert(row.txnID);
+        }
+        if (!TellsHowTheRequestWent(row.state)) return;
+        // Only the row's latest record tells how its request went.
+        const PassRow key{row.pass, row.row};
+        if (const auto found = open_.find(key); found != open_.end()) {
+            openRows_.erase(found->second);
+            open_.erase(found);
+        }
+        if (row.state == JournalRowState::Sending || row.state == JournalRowState::AnswerLost) {
+            open_.emplace(key, sequence_);
+            openRows_.emplace(sequence_++, std::move(row));
         }
     }
-    return created;
+
+    void Finish() {
+        for (const std::string& txnID : deletedEarly_) history_.created.erase(txnID);
+        history_.unresolved.reserve(openRows_.size());
+        for (auto& [sequence, row] : openRows_) history_.unresolved.push_back(std::move(row));
+    }
+
+private:
+    PostingHistory& history_;
+    std::unordered_set<std::string> deletedEarly_;
+    // The open requests in file order, and by pass and row.
+    std::uint64_t sequence_ = 0;
+    std::map<std::uint64_t, JournalRow> openRows_;
+    std::unordered_map<PassRow, std::uint64_t, PassRowHash> open_;
+};
+
+}  // namespace
+
+PostingHistory ReadPostingHistory(const std::string& path) {
+    PostingHistory history;
+    THistoryReader reader(history);
+    history.scan = ScanPostingJournal(
+        path, JournalRecordHandlers{[&reader](JournalPass&& r) { reader.Pass(std::move(r)); },
+                                    [&reader](JournalRow&& r) { reader.Row(std::move(r)); },
+                                    [&history](JournalEnd&& r) {
+                                        history.largestPass = std::max(history.largestPass, r.pass);
+                                    },
+                                    [&reader](JournalArchive&& r) { reader.Archive(std::move(r)); }});
+    reader.Finish();
+    return history;
 }
 
-std::vector<const JournalRow*> UnresolvedSends(const PostingJournal& journal) {
-    std::unordered_map<std::uint64_t, const JournalRow*> latest;
-    latest.reserve(journal.rows.size());
-    for (const JournalRow& row : journal.rows) {
-        if (TellsHowTheRequestWent(row.state)) latest[PassRow(row)] = &row;
-    }
-    std::vector<const JournalRow*> unresolved;
-    for (const JournalRow& row : journal.rows) {
-        const bool open = row.state == JournalRowState::Sending || row.state == JournalRowState::AnswerLost;
-        if (open && latest[PassRow(row)] == &row) unresolved.push_back(&row);
-    }
-    return unresolved;
+std::string RowValuesText(std::int32_t id, std::string_view earn, std::string_view date, std::int32_t minutes) {
+    std::string text = std::to_string(id);
+    text.append("\t").append(earn).append("\t").append(date).append("\t").append(std::to_string(minutes));
+    return text;
 }
 
-std::optional<PostingBatch> LastPostingBatch(const PostingJournal& journal, std::string_view company) {
-    const CreatedEntries created = CreatedEntriesOf(journal);
-    std::unordered_map<int, std::vector<const JournalRow*>> entriesOfPass;
-    for (const auto& [txnID, row] : created) entriesOfPass[row->pass].push_back(row);
+std::int64_t NextPassNumber(const PostingHistory& history) { return history.largestPass + 1; }
+
+std::optional<PostingBatch> LastPostingBatch(const PostingHistory& history, const std::string& path,
+                                             std::string_view company) {
+    std::unordered_set<std::int64_t> passesWithEntries;
+    for (const auto& [txnID, entry] : history.created) passesWithEntries.insert(entry.pass);
     const JournalPass* last = nullptr;
-    for (const JournalPass& pass : journal.passes) {
-        if (pass.kind == JournalPassKind::Post && SameText(pass.company, company) && entriesOfPass.contains(pass.pass)) {
+    for (const JournalPass& pass : history.passes) {
+        if (pass.kind == JournalPassKind::Post && SameText(pass.company, company) &&
+            passesWithEntries.contains(pass.pass)) {
             last = &pass;
         }
     }
     if (last == nullptr) return std::nullopt;
-    PostingBatch batch{last, std::move(entriesOfPass[last->pass]), nullptr};
-    // In the order they were posted.
-    std::sort(batch.entries.begin(), batch.entries.end());
-    for (const JournalArchive& archive : journal.archives) {
+    std::unordered_set<std::uint64_t> offsets;
+    for (const auto& [txnID, entry] : history.created) {
+        if (entry.pass == last->pass) offsets.insert(entry.offset);
+    }
+    // Read again, in the order they were posted; only this batch is kept whole.
+    PostingBatch batch{last, {}, nullptr};
+    batch.entries.reserve(offsets.size());
+    std::unordered_map<int, JournalRow> outcomes;
+    ScanPostingJournal(path, JournalRecordHandlers{{}, [&](JournalRow&& row) {
+                                                       if (row.pass != last->pass) return;
+                                                       if (TellsTheOutcome(row.state)) outcomes[row.row] = row;
+                                                       if (offsets.contains(row.offset)) {
+                                                           batch.entries.push_back(std::move(row));
+                                                       }
+                                                   }});
+    for (const auto& [number, row] : outcomes) ++batch.rowsKnown[RowValuesText(row.id, row.earn, row.date, row.minutes)];
+    if (batch.entries.size() != offsets.size()) {
+        throw EStreamError(FormatMessage("The posting journal \"%s\" changed while it was read.", {path}));
+    }
+    for (const JournalArchive& archive : history.archives) {
         if (archive.pass == last->pass) batch.archive = &archive;
     }
     return batch;

@@ -41,11 +41,15 @@ std::optional<JournalRowState> ParseJournalRowState(std::string_view name) {
     return std::nullopt;
 }
 
-const JournalPass* PostingJournal::FindPass(int pass) const {
+const JournalPass* PostingJournal::FindPass(std::int64_t pass) const {
     for (const JournalPass& record : passes) {
         if (record.pass == pass) return &record;
     }
     return nullptr;
+}
+
+std::string DamagedLinesText(std::int64_t count) {
+    return "The posting journal has " + std::to_string(count) + " damaged lines.";
 }
 
 }  // namespace kvr

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +40,13 @@ std::string_view JournalPassKindName(JournalPassKind kind);             // "post
 std::string_view JournalRowStateName(JournalRowState state);            // "sending", "accepted", ...
 std::optional<JournalRowState> ParseJournalRowState(std::string_view name);
 
+// Pass numbers are 64-bit and never wrap: a journal line whose number does
+// not read as one from 1 to kLargestPassNumber is damaged, and a journal
+// that holds the largest takes no further pass.
+inline constexpr std::int64_t kLargestPassNumber = std::numeric_limits<std::int64_t>::max();
+
 struct JournalPass {
-    int pass = 0;  // from 1, one more than the journal's largest
+    std::int64_t pass = 0;  // from 1, one more than the journal's largest
     JournalPassKind kind = JournalPassKind::Post;
     std::string started;  // "yyyy-mm-dd hh:nn:ss"
     std::string company;  // the configured company file ("QBCompany")
@@ -50,7 +57,7 @@ struct JournalPass {
 // A payroll row and its QuickBooks references; for the deletion records of
 // an entry, the values of the row that created it.
 struct JournalRow {
-    int pass = 0;
+    std::int64_t pass = 0;
     JournalRowState state = JournalRowState::Sending;
     int row = 0;  // 1-based in payroll order
     std::int32_t id = 0;
@@ -59,40 +66,71 @@ struct JournalRow {
     std::int32_t minutes = 0;
     std::string employeeListID, wageItemListID, txnID;
     std::string statusCode, message;
+    // Where the record's line starts in the file, as read; not written.
+    std::uint64_t offset = 0;
 };
 
 struct JournalEnd {
-    int pass = 0;
+    std::int64_t pass = 0;
     int accepted = 0, alreadyThere = 0, notSent = 0;
     std::string error;  // the error that ended the pass, empty when none did
 };
 
 // The payroll file of the pass was kept as archiveFile and removed.
 struct JournalArchive {
-    int pass = 0;
+    std::int64_t pass = 0;
     std::string payrollFile, archiveFile;
 };
 
-// The journal as read: each kind of record in file order.
-struct PostingJournal {
+// What a reading of the journal met besides its records.
+struct JournalScan {
+    // Lines skipped: cut short, checksum wrong, or not readable as a record.
+    std::int64_t damagedLines = 0;
+    bool hasFirstLine = false;    // the signature line was read
+    bool endsInLineFeed = true;   // false after a write cut short
+};
+
+// Each record as it is read, in file order; a handler left empty skips
+// the records of its kind.
+struct JournalRecordHandlers {
+    std::function<void(JournalPass&&)> pass = {};
+    std::function<void(JournalRow&&)> row = {};
+    std::function<void(JournalEnd&&)> end = {};
+    std::function<void(JournalArchive&&)> archive = {};
+};
+
+// Reads the journal as a stream, a block at a time, handing each record on
+// as it is read; nothing when there is no file. A line longer than any
+// record can be is damaged and not kept. Raises EFileError when the file
+// cannot be read or is no regular file, EStreamError when its first
+// readable line is not the signature line ("The file "%s" is not a posting
+// journal.") or names a later layout version ("The posting journal "%s" was
+// written by a later version of the program."). Errors of the handlers
+// reach the caller.
+JournalScan ScanPostingJournal(const std::string& path, const JournalRecordHandlers& handlers);
+
+// The row record whose line starts at offset (JournalRow::offset). Raises
+// EFileError when it cannot be read, EStreamError ("The posting journal "%s"
+// changed while it was read.") when no row record starts there.
+JournalRow ReadJournalRowAt(const std::string& path, std::uint64_t offset);
+
+// The whole journal as read: each kind of record in file order. For tools
+// and tests; the passes keep only what they need (posting_history.h).
+struct PostingJournal : JournalScan {
     std::vector<JournalPass> passes;
     std::vector<JournalRow> rows;
     std::vector<JournalEnd> ends;
     std::vector<JournalArchive> archives;
-    // Lines skipped: cut short, checksum wrong, or not readable as a record.
-    int skippedLines = 0;
-    bool hasFirstLine = false;    // the signature line was read
-    bool endsInLineFeed = true;   // false after a write cut short
 
-    const JournalPass* FindPass(int pass) const;
+    const JournalPass* FindPass(std::int64_t pass) const;
 };
 
-// The journal in the file, or an empty one when there is no file. Raises
-// EFileError when the file cannot be read, EStreamError when its first
-// readable line is not the signature line ("The file "%s" is not a posting
-// journal.") or names a later layout version ("The posting journal "%s" was
-// written by a later version of the program.").
+// The journal in the file, or an empty one when there is no file; errors
+// as ScanPostingJournal's.
 PostingJournal ReadPostingJournal(const std::string& path);
+
+// "The posting journal has N damaged lines."; N from 1.
+std::string DamagedLinesText(std::int64_t count);
 
 // Appends records to the journal file. Nothing reaches the file before Commit.
 class TJournalWriter {
@@ -100,7 +138,7 @@ public:
     // Opens path for appending, creating it. A last line cut short is ended
     // first, so that it stays one unreadable line; a journal without its
     // signature line gets one. journal is the file as read just before.
-    TJournalWriter(std::string path, const PostingJournal& journal);
+    TJournalWriter(std::string path, const JournalScan& journal);
     ~TJournalWriter();
     TJournalWriter(const TJournalWriter&) = delete;
     TJournalWriter& operator=(const TJournalWriter&) = delete;

@@ -1,12 +1,15 @@
-// Reading the posting journal.
+// Reading the posting journal as a stream.
 #include "payroll/posting_journal.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "payroll/posting_journal_format.h"
 #include "support/errors.h"
-#include "support/file_io.h"
 #include "support/numtext.h"
 
 namespace kvr {
@@ -15,6 +18,11 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
+// No record comes near this: longer lines are damage, and are not kept
+// while they are skipped.
+constexpr std::size_t kLongestLine = 64 * 1024;
+constexpr std::size_t kBlockSize = 256 * 1024;
+
 bool ToInt(const std::string& text, int& value) {
     std::int32_t parsed = 0;
     if (!TryParseInt32(text, parsed)) return false;
@@ -22,9 +30,13 @@ bool ToInt(const std::string& text, int& value) {
     return true;
 }
 
-bool ReadPass(const Fields& f, PostingJournal& journal) {
+bool ToPass(const std::string& text, std::int64_t& pass) {
+    return TryParseInt64(text, pass) && pass >= 1 && pass <= kLargestPassNumber;
+}
+
+bool ReadPass(const Fields& f, const JournalRecordHandlers& handlers) {
     JournalPass pass;
-    if (!ToInt(f[1], pass.pass) || !ToInt(f[6], pass.rows)) return false;
+    if (!ToPass(f[1], pass.pass) || !ToInt(f[6], pass.rows)) return false;
     if (f[2] == "post") {
         pass.kind = JournalPassKind::Post;
     } else if (f[2] == "undo") {
@@ -35,56 +47,61 @@ bool ReadPass(const Fields& f, PostingJournal& journal) {
     pass.started = f[3];
     pass.company = f[4];
     pass.payrollFile = f[5];
-    journal.passes.push_back(std::move(pass));
+    if (handlers.pass) handlers.pass(std::move(pass));
     return true;
 }
 
-bool ReadRow(const Fields& f, PostingJournal& journal) {
-    JournalRow row;
+bool ParseRow(Fields& f, JournalRow& row) {
     const std::optional<JournalRowState> state = ParseJournalRowState(f[2]);
-    if (!state || !ToInt(f[1], row.pass) || !ToInt(f[3], row.row) || !TryParseInt32(f[4], row.id) ||
+    if (!state || !ToPass(f[1], row.pass) || !ToInt(f[3], row.row) || !TryParseInt32(f[4], row.id) ||
         !TryParseInt32(f[7], row.minutes)) {
         return false;
     }
     row.state = *state;
-    row.earn = f[5];
-    row.date = f[6];
-    row.employeeListID = f[8];
-    row.wageItemListID = f[9];
-    row.txnID = f[10];
-    row.statusCode = f[11];
-    row.message = f[12];
-    journal.rows.push_back(std::move(row));
+    row.earn = std::move(f[5]);
+    row.date = std::move(f[6]);
+    row.employeeListID = std::move(f[8]);
+    row.wageItemListID = std::move(f[9]);
+    row.txnID = std::move(f[10]);
+    row.statusCode = std::move(f[11]);
+    row.message = std::move(f[12]);
     return true;
 }
 
-bool ReadEnd(const Fields& f, PostingJournal& journal) {
+bool ReadEnd(const Fields& f, const JournalRecordHandlers& handlers) {
     JournalEnd end;
-    if (!ToInt(f[1], end.pass) || !ToInt(f[2], end.accepted) || !ToInt(f[3], end.alreadyThere) ||
+    if (!ToPass(f[1], end.pass) || !ToInt(f[2], end.accepted) || !ToInt(f[3], end.alreadyThere) ||
         !ToInt(f[4], end.notSent)) {
         return false;
     }
     end.error = f[5];
-    journal.ends.push_back(std::move(end));
+    if (handlers.end) handlers.end(std::move(end));
     return true;
 }
 
-bool ReadArchive(const Fields& f, PostingJournal& journal) {
+bool ReadArchive(const Fields& f, const JournalRecordHandlers& handlers) {
     JournalArchive archive;
-    if (!ToInt(f[1], archive.pass)) return false;
+    if (!ToPass(f[1], archive.pass)) return false;
     archive.payrollFile = f[2];
     archive.archiveFile = f[3];
-    journal.archives.push_back(std::move(archive));
+    if (handlers.archive) handlers.archive(std::move(archive));
     return true;
 }
 
+bool IsRecord(const Fields& f, std::string_view tag, std::size_t count) { return f[0] == tag && f.size() == count + 1; }
+
 // A record of a known tag with its number of fields; false for anything else.
-bool ReadRecord(const Fields& f, PostingJournal& journal) {
-    const auto is = [&f](std::string_view tag, std::size_t count) { return f[0] == tag && f.size() == count + 1; };
-    if (is(kPassTag, kPassFields)) return ReadPass(f, journal);
-    if (is(kRowTag, kRowFields)) return ReadRow(f, journal);
-    if (is(kEndTag, kEndFields)) return ReadEnd(f, journal);
-    if (is(kArchiveTag, kArchiveFields)) return ReadArchive(f, journal);
+bool ReadRecord(Fields& f, std::uint64_t offset, const JournalRecordHandlers& handlers) {
+    if (IsRecord(f, kPassTag, kPassFields)) return ReadPass(f, handlers);
+    if (IsRecord(f, kRowTag, kRowFields)) {
+        JournalRow row;
+        if (!ParseRow(f, row)) return false;
+        row.offset = offset;
+        if (handlers.row) handlers.row(std::move(row));
+        return true;
+    }
+    if (IsRecord(f, kEndTag, kEndFields)) return ReadEnd(f, handlers);
+    if (IsRecord(f, kArchiveTag, kArchiveFields)) return ReadArchive(f, handlers);
     return false;
 }
 
@@ -100,41 +117,160 @@ bool ReadFirstLine(const Fields& f, const std::string& path) {
     return true;
 }
 
+[[noreturn]] void ThrowNotAJournal(const std::string& path) {
+    throw EStreamError(FormatMessage("The file \"%s\" is not a posting journal.", {path}));
+}
+
+[[noreturn]] void ThrowReadError(const std::string& path, const std::string& reason) {
+    throw EFileError(FormatMessage("Cannot open file \"%s\". %s", {path, reason}));
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The journal opened for reading; null when there is none.
+File OpenJournal(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(path), error);
+    if (status.type() == std::filesystem::file_type::not_found) return nullptr;
+    if (error) ThrowReadError(path, error.message());
+    // A pipe or a device would never end, or hang the pass.
+    if (status.type() != std::filesystem::file_type::regular) ThrowReadError(path, "It is not a regular file.");
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) ThrowReadError(path, std::strerror(errno));
+    return file;
+}
+
+// Hands the journal's lines to the scan one at a time, each with the offset
+// where it starts; a line longer than kLongestLine comes as damaged.
+class TLineReader {
+public:
+    TLineReader(std::FILE* file, const std::string& path) : file_(file), path_(path), block_(kBlockSize) {}
+
+    // The next line (without its LF) in line, or false at the end. damaged
+    // is set for a line longer than kLongestLine (line is then not given)
+    // and for a last line without its LF, a write cut short (CutShort).
+    bool Next(std::string_view& line, bool& damaged) {
+        carried_.clear();
+        bool tooLong = false;
+        lineStart_ = position_;
+        while (true) {
+            if (at_ == size_ && !Fill()) {
+                if (carried_.empty() && !tooLong) return false;
+                cutShort_ = true;
+                damaged = true;
+                return true;
+            }
+            const char* begin = block_.data() + at_;
+            const void* lf = std::memchr(begin, '\n', size_ - at_);
+            const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : size_ - at_;
+            if (!tooLong && carried_.size() + take > kLongestLine) {
+                tooLong = true;
+                carried_.clear();
+            }
+            if (lf && carried_.empty() && !tooLong) {
+                line = std::string_view(begin, take);
+            } else if (!tooLong) {
+                carried_.append(begin, take);
+                line = carried_;
+            }
+            at_ += take;
+            position_ += take;
+            if (!lf) continue;
+            ++at_;
+            ++position_;
+            damaged = tooLong;
+            return true;
+        }
+    }
+
+    std::uint64_t LineStart() const { return lineStart_; }
+    bool CutShort() const { return cutShort_; }
+    bool SawLineFeed() const { return sawLineFeed_; }
+
+private:
+    bool Fill() {
+        size_ = std::fread(block_.data(), 1, block_.size(), file_);
+        at_ = 0;
+        if (size_ == 0 && std::ferror(file_)) ThrowReadError(path_, std::strerror(errno));
+        if (!sawLineFeed_ && std::memchr(block_.data(), '\n', size_) != nullptr) sawLineFeed_ = true;
+        return size_ > 0;
+    }
+
+    std::FILE* file_;
+    const std::string& path_;
+    std::vector<char> block_;
+    std::size_t size_ = 0, at_ = 0;
+    std::uint64_t position_ = 0, lineStart_ = 0;
+    std::string carried_;
+    bool cutShort_ = false, sawLineFeed_ = false;
+};
+
 }  // namespace
+
+JournalScan ScanPostingJournal(const std::string& path, const JournalRecordHandlers& handlers) {
+    JournalScan scan;
+    const File file = OpenJournal(path);
+    if (!file) return scan;
+    TLineReader lines(file.get(), path);
+    std::string_view line;
+    bool damaged = false;
+    // Lines that do not read are skipped wherever they are: a write cut short
+    // leaves one at the end, and the next pass ends it and appends after it.
+    while (lines.Next(line, damaged)) {
+        std::optional<Fields> fields;
+        if (!damaged) fields = DecodeJournalLine(line);
+        damaged = false;
+        if (!fields) {
+            ++scan.damagedLines;
+        } else if (!scan.hasFirstLine) {
+            if (!ReadFirstLine(*fields, path)) ThrowNotAJournal(path);
+            scan.hasFirstLine = true;
+        } else if (!ReadRecord(*fields, lines.LineStart(), handlers)) {
+            ++scan.damagedLines;
+        }
+    }
+    scan.endsInLineFeed = !lines.CutShort();
+    // Before its signature line the journal can hold only the start of that
+    // line, cut short; a whole line there is some other file.
+    if (!scan.hasFirstLine && lines.SawLineFeed()) ThrowNotAJournal(path);
+    return scan;
+}
+
+JournalRow ReadJournalRowAt(const std::string& path, std::uint64_t offset) {
+    const File file = OpenJournal(path);
+    const auto changed = [&path] {
+        return EStreamError(FormatMessage("The posting journal \"%s\" changed while it was read.", {path}));
+    };
+    if (!file) throw changed();
+#ifdef _WIN32
+    const bool placed = _fseeki64(file.get(), static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+    const bool placed = fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+    if (!placed) throw changed();
+    TLineReader lines(file.get(), path);
+    std::string_view line;
+    bool damaged = false;
+    if (!lines.Next(line, damaged) || damaged) throw changed();
+    std::optional<Fields> fields = DecodeJournalLine(line);
+    JournalRow row;
+    if (!fields || !IsRecord(*fields, kRowTag, kRowFields) || !ParseRow(*fields, row)) throw changed();
+    row.offset = offset;
+    return row;
+}
 
 PostingJournal ReadPostingJournal(const std::string& path) {
     PostingJournal journal;
-    std::error_code missing;
-    if (!std::filesystem::exists(std::filesystem::path(path), missing)) return journal;
-    const std::string text = ReadWholeFile(path);
-    journal.endsInLineFeed = text.empty() || text.back() == '\n';
-    // Lines that do not read are skipped wherever they are: a write cut short
-    // leaves one at the end, and the next pass ends it and appends after it.
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            ++journal.skippedLines;
-            break;
-        }
-        const std::optional<Fields> fields = DecodeJournalLine(std::string_view(text).substr(start, end - start));
-        start = end + 1;
-        if (!fields) {
-            ++journal.skippedLines;
-        } else if (!journal.hasFirstLine) {
-            if (!ReadFirstLine(*fields, path)) {
-                throw EStreamError(FormatMessage("The file \"%s\" is not a posting journal.", {path}));
-            }
-            journal.hasFirstLine = true;
-        } else if (!ReadRecord(*fields, journal)) {
-            ++journal.skippedLines;
-        }
-    }
-    // Before its signature line the journal can hold only the start of that
-    // line, cut short; a whole line there is some other file.
-    if (!journal.hasFirstLine && text.find('\n') != std::string::npos) {
-        throw EStreamError(FormatMessage("The file \"%s\" is not a posting journal.", {path}));
-    }
+    const JournalRecordHandlers collect{
+        [&journal](JournalPass&& r) { journal.passes.push_back(std::move(r)); },
+        [&journal](JournalRow&& r) { journal.rows.push_back(std::move(r)); },
+        [&journal](JournalEnd&& r) { journal.ends.push_back(std::move(r)); },
+        [&journal](JournalArchive&& r) { journal.archives.push_back(std::move(r)); },
+    };
+    static_cast<JournalScan&>(journal) = ScanPostingJournal(path, collect);
     return journal;
 }
 

@@ -50,11 +50,11 @@ void FlushFolderOf(const std::string& path) {
 }
 #endif
 
-std::string Number(int value) { return std::to_string(value); }
+std::string Number(std::int64_t value) { return std::to_string(value); }
 
 }  // namespace
 
-TJournalWriter::TJournalWriter(std::string path, const PostingJournal& journal) : path_(std::move(path)) {
+TJournalWriter::TJournalWriter(std::string path, const JournalScan& journal) : path_(std::move(path)) {
     std::error_code ignored;
     const bool created = !std::filesystem::exists(std::filesystem::path(path_), ignored);
     fd_ = OpenForAppend(path_);

@@ -40,7 +40,7 @@ void RecordResolvedSends(TPassJournal& journal, const DuplicateFindings& found) 
 // False when QuickBooks keeps the entry that the row would replace.
 bool DeleteReplacedEntry(const SessionWork& work, const std::string& txnID) {
     const QBStatus status = DeleteTimeEntry(work.posting.exchange, work.manager, txnID);
-    const JournalRow record = DeletionRecord(*work.found.created.at(txnID), status);
+    const JournalRow record = DeletionRecord(work.journal.CreatedRow(txnID), status);
     work.journal.Add(record);
     return record.state == JournalRowState::Deleted;
 }

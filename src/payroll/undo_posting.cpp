@@ -6,10 +6,12 @@
 #include <system_error>
 
 #include "payroll/pass_journal.h"
+#include "payroll/posting_journal_lock.h"
 #include "payroll/payroll_lookups.h"
 #include "payroll/posting_history.h"
 #include "payroll/posting_report.h"
 #include "payroll/posting_rows.h"
+#include "payroll/qb_value_text.h"
 #include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/exchange/qb_error_hints.h"
 #include "support/errors.h"
@@ -37,7 +39,7 @@ void DeleteEntries(const PostingUndo& undo, const std::string& company, const Po
     InQBSession(undo.exchange, company, [&](IQBSessionManager& manager, const std::string&) {
         const int count = static_cast<int>(batch.entries.size());
         for (int i = 0; i < count; ++i) {
-            const JournalRow& entry = *batch.entries[static_cast<std::size_t>(i)];
+            const JournalRow& entry = batch.entries[static_cast<std::size_t>(i)];
             status.ShowRowProgress(i + 1, count);
             const QBStatus answer = DeleteTimeEntry(undo.exchange, manager, entry.txnID);
             const JournalRow record = DeletionRecord(entry, answer);
@@ -69,7 +71,47 @@ bool PutPayrollBack(const PostingBatch& batch, UndoTally& tally) {
     return false;
 }
 
+// The rows of the payroll the last posting sent (its archive, or the
+// payroll file of a pass that kept it) whose outcome the journal does not
+// tell: a damaged line may have held the record of an entry that stays in
+// QuickBooks.
+void AddRowsWithoutEntry(const PostingUndo& undo, const PostingBatch& batch, UndoTally& tally) {
+    const std::string& file = batch.archive ? batch.archive->archiveFile : batch.pass->payrollFile;
+    TMemTable payroll("payroll");
+    try {
+        // The archive is a binary table file; a payroll file kept in its
+        // place is whichever the export wrote.
+        const std::string bytes = ReadWholeFile(file);
+        payroll.DefaultFormat = bytes.starts_with("TPF0") ? TableFormat::Binary : TableFormat::Csv;
+        payroll.LoadFromBytes(bytes);
+    } catch (const std::exception& e) {
+        tally.lines.push_back(FormatMessage("The payroll \"%s\" could not be read, so the rows the journal knows no "
+                                            "entry for are not known: %s",
+                                            {file, e.what()}));
+        return;
+    }
+    std::unordered_map<std::string, int> known = batch.rowsKnown;
+    const TField* time = payroll.FindField("Time");
+    for (payroll.First(); !payroll.Eof(); payroll.Next()) {
+        const PayrollRow row = ReadPayrollRow(payroll);
+        const std::string date = row.date ? QBDateText(*row.date) : std::string();
+        const auto found = known.find(RowValuesText(row.id, row.earn, date, time ? time->AsInteger() : 0));
+        if (found != known.end() && found->second > 0) {
+            --found->second;
+            continue;
+        }
+        tally.lines.push_back(
+            PostingReportLine(kNoEntryInJournalLabel, FindTimeSystemName(undo.mtKXEmp, row.id), row.id, row.earn, date));
+    }
+}
+
 }  // namespace
+
+std::string DamagedJournalQuestion(std::int64_t damagedLines) {
+    return "The posting journal has " + std::to_string(damagedLines) +
+           " damaged lines, so some entries of the last posting may stay in QuickBooks. Undo what the journal still "
+           "knows?";
+}
 
 std::string UndoQuestion(std::size_t count, std::string_view passStarted) {
     return "Delete the " + std::to_string(count) + " time entries posted on " +
@@ -83,14 +125,19 @@ void UndoLastPosting(const PostingUndo& undo) {
     const std::optional<std::string> configured = ConfiguredCompany(exchange);
     if (!configured) return;
     const std::string& company = *configured;
-    const PostingJournal history = undo.journalFile.empty() ? PostingJournal() : ReadPostingJournal(undo.journalFile);
-    const std::optional<PostingBatch> batch = LastPostingBatch(history, company);
+    const std::unique_ptr<TPostingLock> lock = LockForPass(undo.journalFile, company, exchange.boxes);
+    if (!lock) return;
+    const PostingHistory history =
+        undo.journalFile.empty() ? PostingHistory() : ReadPostingHistory(undo.journalFile);
+    const std::optional<PostingBatch> batch = LastPostingBatch(history, undo.journalFile, company);
     if (!batch) {
         exchange.boxes.ShowInformation(std::string(kNothingToUndo));
         status.ShowProgress("Complete");
         return;
     }
-    if (!exchange.boxes.Confirm(UndoQuestion(batch->entries.size(), batch->pass->started))) {
+    const std::int64_t damaged = history.scan.damagedLines;
+    if ((damaged > 0 && !exchange.boxes.Confirm(DamagedJournalQuestion(damaged))) ||
+        !exchange.boxes.Confirm(UndoQuestion(batch->entries.size(), batch->pass->started))) {
         status.ShowProgress("Complete");
         return;
     }
@@ -109,6 +156,9 @@ void UndoLastPosting(const PostingUndo& undo) {
     status.ShowRowProgress(0, 0);
     journal.Add(JournalEnd{0, tally.deleted, 0, tally.kept, tally.failure});
     journal.Commit();
+    // What the damaged lines may have hidden, named while the archive is
+    // still under its archive name.
+    if (damaged > 0) AddRowsWithoutEntry(undo, *batch, tally);
     const std::string putBack = PutPayrollBack(*batch, tally)
                                     ? "The payroll file \"" + batch->archive->payrollFile + "\" is back in its place."
                                     : std::string();

@@ -6,6 +6,7 @@
 // post again.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ inline constexpr std::string_view kNothingToUndo = "Nothing to undo";
 // QuickBooks no longer held.
 inline constexpr std::string_view kNotDeletedLabel = "Not Deleted from QB     ";
 inline constexpr std::string_view kAlreadyDeletedLabel = "Already Deleted in QB   ";
+// The label of the rows of the archived payroll that a damaged journal knows
+// no entry for.
+inline constexpr std::string_view kNoEntryInJournalLabel = "No Entry in Journal     ";
 
 // What the undo works on, all owned by the main window.
 struct PostingUndo {
@@ -34,14 +38,22 @@ struct PostingUndo {
     std::function<void(const std::vector<std::string>& lines)> showReport;
 };
 
+// Asked first when the journal has damaged lines.
+std::string DamagedJournalQuestion(std::int64_t damagedLines);
+
 // "Delete the N time entries posted on DATE from QuickBooks?", the date of
 // the pass as "yyyy-mm-dd hh:nn".
 std::string UndoQuestion(std::size_t count, std::string_view passStarted);
 
 // UndoLastPosting1Click. With no company file configured it shows
 // kCompanyFileNotSetup; with no batch to take back, the information box
-// kNothingToUndo; when the operator answers No to UndoQuestion, nothing
-// more. Otherwise every entry of the batch gets a TxnDelRq. An entry
+// kNothingToUndo. When the journal has damaged lines, DamagedJournalQuestion
+// is asked first; when the operator answers No to it or to UndoQuestion,
+// nothing more. After a Yes to the first, the report lists the rows of the
+// archived payroll (or of the payroll file, when the pass kept it) whose
+// outcome the journal does not tell (kNoEntryInJournalLabel).
+// Another posting or undo running on the company file: an error box with
+// kAnotherPostingRunning, and nothing more. Otherwise every entry of the batch gets a TxnDelRq. An entry
 // QuickBooks refuses to delete gets a report line (kNotDeletedLabel, the
 // row as the posting report names it, ": " and QuickBooks' message); one it
 // no longer holds counts as deleted and is reported the same way under

@@ -1,17 +1,29 @@
 // Safe posting through the tools, over a folder made by kvrtool demo: a run
 // of the program killed at several points of a pass and run again posts
-// every row once in all; kvrtool journal prints what the passes recorded;
-// the commands of kvrtool app check, undo and test the connection.
+// every row once in all; two runs started at once post every row once in
+// all, over one folder, over two folders on one company file and while
+// another QuickBooks user holds the company file in multi-user mode; a
+// posting's lock goes with a killed holder; kvrtool journal prints what the
+// passes recorded and counts damaged lines; the commands of kvrtool app
+// check (doubles included), undo (of a damaged journal too) and test the
+// connection.
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "payroll/posting_history.h"
+#include "payroll/posting_journal_format.h"
+#include "payroll/posting_journal_lock.h"
 #include "payroll/posting_journal.h"
 #include "test_support/run_process.h"
 #include "test_support/temp_dir.h"
@@ -21,6 +33,8 @@ namespace {
 
 const std::string kTool = KVRTOOL_PATH;
 const std::string kKillHelper = KILL_HELPER_PATH;
+const std::string kLockHolder = LOCK_HOLDER_PATH;
+const std::string kBusy = "[error] " + std::string(kAnotherPostingRunning);
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -43,6 +57,39 @@ std::vector<std::string> Fields(const std::string& line) {
         start = tab + 1;
     }
 }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A helper process holding what postings contend for (posting_lock_holder),
+// until it is released or killed.
+class THolder {
+public:
+    THolder(const TempDir& dir, const std::string& what, const std::string& path) : ready_(dir.File("holder-ready")) {
+        std::filesystem::remove(ready_);
+        input_ = popen((kLockHolder + " " + Quoted(ready_) + " " + what + " " + Quoted(path)).c_str(), "w");
+        // Waits for the helper to say it holds; it does so at once.
+        while (input_ != nullptr && !std::filesystem::exists(ready_)) usleep(1000);
+        pid_ = std::stoi(TempDir::Read(ready_));
+    }
+    ~THolder() { Release(); }
+    THolder(const THolder&) = delete;
+    THolder& operator=(const THolder&) = delete;
+
+    // As a machine that loses power: no cleanup at all.
+    void Kill() {
+        kill(pid_, SIGKILL);
+        Release();
+    }
+    void Release() {
+        if (input_ != nullptr) pclose(input_);
+        input_ = nullptr;
+    }
+
+private:
+    std::string ready_;
+    FILE* input_ = nullptr;
+    int pid_ = 0;
+};
 
 class SafePostingCommand : public testing::Test {
 protected:
@@ -87,6 +134,28 @@ protected:
         return values;
     }
 
+    // Two runs of the program, started at the same moment: their outputs.
+    std::pair<std::string, std::string> PostTwiceAtOnce(const std::string& first, const std::string& second) {
+        const std::string out1 = dir_.File("post1"), out2 = dir_.File("post2");
+        const auto post = [&](const std::string& folder, const std::string& out) {
+            return kTool + " app " + Quoted(folder) + " --yes post >" + Quoted(out) + " 2>&1";
+        };
+        RunProcess(post(first, out1) + " & " + post(second, out2) + " & wait");
+        return {TempDir::Read(out1), TempDir::Read(out2)};
+    }
+
+    // Every row once, and what each run said.
+    void ExpectEveryRowOnce(int rows, const std::pair<std::string, std::string>& outputs) {
+        const std::map<std::string, std::string> entries = Entries();
+        EXPECT_EQ(entries.size(), static_cast<std::size_t>(rows)) << outputs.first << "\n" << outputs.second;
+        EXPECT_EQ(Distinct(entries).size(), entries.size());
+    }
+
+    void ResetFolder(const std::filesystem::path& pristine) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::copy(pristine, folder_, std::filesystem::copy_options::recursive);
+    }
+
     int WouldBeSent() {
         const std::string out = App("check").out;
         const std::size_t at = out.find("| Would be sent : ");
@@ -127,10 +196,158 @@ TEST_F(SafePostingCommand, RunKilledAnywhereInAPassAndRunAgainPostsEveryRowOnce)
         EXPECT_EQ(Distinct(entries).size(), entries.size());
         EXPECT_TRUE(std::filesystem::exists(folder_ + "/KorvexQB.log"));
         // The journal knows every entry as this program's, those of lost answers included.
-        const CreatedEntries created = CreatedEntriesOf(ReadPostingJournal(journal_));
+        const CreatedEntries created = ReadPostingHistory(journal_).created;
         for (const auto& [txnID, value] : entries) EXPECT_TRUE(created.contains(txnID)) << txnID << " " << value;
         EXPECT_EQ(WouldBeSent(), 0);
     }
+}
+
+TEST_F(SafePostingCommand, TwoPostsAtOnceOverOneFolderPostEveryRowOnceAlsoBesideAMultiUserSession) {
+    const int rows = WouldBeSent();
+    ASSERT_GT(rows, 10);
+    const std::filesystem::path pristine = dir_.Path() / "pristine";
+    std::filesystem::copy(folder_, pristine, std::filesystem::copy_options::recursive);
+    int kept = 0;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        ResetFolder(pristine);
+        // Every other round another user has the company file open in
+        // multi-user mode, so that both runs' sessions can run together.
+        std::optional<THolder> otherUser;
+        if (round % 2 == 1) otherUser.emplace(dir_, "multi-user", company_);
+        const auto outputs = PostTwiceAtOnce(folder_, folder_);
+        otherUser.reset();
+        ExpectEveryRowOnce(rows, outputs);
+        kept += Contains(outputs.first, kBusy) + Contains(outputs.second, kBusy);
+        // Each pass has a number of its own.
+        std::set<std::int64_t> numbers;
+        const PostingJournal journal = ReadPostingJournal(journal_);
+        for (const JournalPass& pass : journal.passes) numbers.insert(pass.pass);
+        EXPECT_EQ(numbers.size(), journal.passes.size());
+    }
+    // The runs met in some rounds; the one kept out said so.
+    EXPECT_GT(kept, 0);
+}
+
+TEST_F(SafePostingCommand, TwoFoldersOverOneCompanyFilePostingAtOncePostEveryRowOnce) {
+    const int rows = WouldBeSent();
+    const std::filesystem::path pristine = dir_.Path() / "pristine";
+    std::filesystem::copy(folder_, pristine, std::filesystem::copy_options::recursive);
+    // A second program folder whose configuration names the first's company file.
+    const std::string second = dir_.File("second");
+    int kept = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        ResetFolder(pristine);
+        std::filesystem::remove_all(second);
+        std::filesystem::copy(pristine, second, std::filesystem::copy_options::recursive);
+        std::filesystem::remove(second + "/Korvex Demo.qbw");
+        std::optional<THolder> otherUser;
+        if (round % 2 == 1) otherUser.emplace(dir_, "multi-user", company_);
+        const auto outputs = PostTwiceAtOnce(folder_, second);
+        otherUser.reset();
+        ExpectEveryRowOnce(rows, outputs);
+        kept += Contains(outputs.first, kBusy) + Contains(outputs.second, kBusy);
+    }
+    EXPECT_GT(kept, 0);
+}
+
+TEST_F(SafePostingCommand, AHeldLockKeepsPostAndUndoOutUntilItsHolderIsKilled) {
+    const int rows = WouldBeSent();
+    for (const std::string& lockFile : {journal_, company_ + std::string(kCompanyLockSuffix)}) {
+        SCOPED_TRACE(lockFile);
+        THolder holder(dir_, "lock", lockFile);
+        const ProcessResult post = App("--yes post undo-last-post");
+        EXPECT_EQ(post.exitCode, 1);
+        EXPECT_EQ(post.out, kBusy + "\n" + kBusy + "\n");
+        EXPECT_TRUE(Entries().empty());
+
+        holder.Kill();
+        const ProcessResult again = App("--yes post undo-last-post");
+        EXPECT_FALSE(Contains(again.out, kBusy)) << again.out;
+        EXPECT_TRUE(Contains(again.out, "[info] Deleted " + std::to_string(rows) + " time entries")) << again.out;
+        EXPECT_TRUE(Entries().empty());
+    }
+}
+
+TEST_F(SafePostingCommand, CheckReportsRowsThatQuickBooksHoldsMoreThanOnce) {
+    const int rows = WouldBeSent();
+    App("post");
+    // The first row's entry made once more, by hand or by an earlier program
+    // (the demo company is of the Canadian edition).
+    const std::string journal = RunProcess(kTool + " journal " + Quoted(folder_)).out;
+    std::vector<std::string> first;
+    for (const std::string& line : Lines(journal)) {
+        if (Fields(line).size() > 6 && Fields(line)[6] == "accepted") {
+            first = Fields(line);
+            break;
+        }
+    }
+    ASSERT_EQ(first.size(), 16u) << journal;
+    const int minutes = std::stoi(first[10]);
+    const std::string duration = "PT" + (minutes >= 60 ? std::to_string(minutes / 60) + "H" : "") +
+                                 (minutes % 60 > 0 ? std::to_string(minutes % 60) + "M" : "");
+    const std::string request =
+        "<?xml version=\"1.0\" ?>\n<?qbxml version=\"CA13.0\"?>\n<QBXML><QBXMLMsgsRq onError=\"continueOnError\">"
+        "<TimeTrackingAddRq><TimeTrackingAdd><TxnDate>" + first[9] + "</TxnDate><EntityRef><ListID>" + first[11] +
+        "</ListID></EntityRef><Duration>" + duration + "</Duration><PayrollItemWageRef><ListID>" + first[12] +
+        "</ListID></PayrollItemWageRef></TimeTrackingAdd></TimeTrackingAddRq></QBXMLMsgsRq></QBXML>\n";
+    ASSERT_EQ(RunProcess(kTool + " company request " + Quoted(company_), request).exitCode, 0);
+    ASSERT_EQ(Entries().size(), static_cast<std::size_t>(rows) + 1);
+
+    const std::vector<std::string> out = Lines(App("check").out);
+    EXPECT_NE(std::find(out.begin(), out.end(), "| Entries in QuickBooks more than once : 1"), out.end());
+    ASSERT_FALSE(out.empty());
+    EXPECT_TRUE(out.back().starts_with("| More than once in QB    ")) << out.back();
+    EXPECT_TRUE(out.back().ends_with(" Earn " + first[8] + " Date " + first[9] + ": 1 more")) << out.back();
+}
+
+TEST_F(SafePostingCommand, ADamagedJournalIsToldAndUndoAsksFirstAndNamesTheRowsItKnowsNoEntryFor) {
+    const int rows = WouldBeSent();
+    App("--yes post");
+    ASSERT_EQ(Entries().size(), static_cast<std::size_t>(rows));
+    // One byte of the third accepted line flipped.
+    std::string text = TempDir::Read(journal_);
+    std::size_t at = 0;
+    for (int n = 0; n < 3; ++n) at = text.find("\taccepted\t", at + 1);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t lineStart = text.rfind('\n', at) + 1;
+    const std::vector<std::string> damaged = *DecodeJournalLine(text.substr(lineStart, text.find('\n', at) - lineStart));
+    text[at + 3] ^= 0x20;
+    std::filesystem::remove(journal_);
+    dir_.Write("program/KVRTime.journal", text);
+    const std::string damage = "The posting journal has 1 damaged lines.";
+
+    const ProcessResult listed = RunProcess(kTool + " journal " + Quoted(folder_));
+    EXPECT_EQ(listed.exitCode, 0);
+    EXPECT_EQ(listed.err, damage + "\n");
+
+    const std::string question = "[confirm] The posting journal has 1 damaged lines, so some entries of the last "
+                                 "posting may stay in QuickBooks. Undo what the journal still knows?";
+    const ProcessResult declined = App("--no undo-last-post");
+    EXPECT_EQ(declined.out, question + " -> No\n");
+    EXPECT_EQ(Entries().size(), static_cast<std::size_t>(rows));
+
+    const ProcessResult undone = App("--yes undo-last-post");
+    const std::vector<std::string> out = Lines(undone.out);
+    ASSERT_GE(out.size(), 4u) << undone.out;
+    EXPECT_EQ(out[0], question + " -> Yes");
+    EXPECT_TRUE(out[1].starts_with("[confirm] Delete the " + std::to_string(rows - 1) + " time entries")) << out[1];
+    EXPECT_EQ(out[2], "[report]");
+    EXPECT_TRUE(out[3].starts_with("| No Entry in Journal     ")) << out[3];
+    EXPECT_TRUE(out[3].ends_with(" Earn " + damaged[5] + " Date " + damaged[6])) << out[3];
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& line) {
+                  return line.starts_with("| No Entry in Journal");
+              }), 1);
+    // The entry the journal lost is the one left.
+    const std::map<std::string, std::string> left = Entries();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.begin()->first, damaged[10]);
+
+    // A posting tells of the damage in its report, and still posts.
+    const ProcessResult posted = App("--yes post");
+    EXPECT_TRUE(Contains(posted.out, "[report]\n| " + damage + "\n")) << posted.out;
+    EXPECT_EQ(Entries().size(), static_cast<std::size_t>(rows));
 }
 
 TEST_F(SafePostingCommand, JournalPrintsEveryRowRecordAndTheLastPassThatPosted) {

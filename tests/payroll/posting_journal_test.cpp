@@ -2,11 +2,14 @@
 // short anywhere (a power cut) is skipped and never fatal, a damaged line is
 // skipped wherever it is, and files that are no journal are refused.
 #include <filesystem>
+#include <fstream>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "payroll/pass_journal.h"
 #include "payroll/posting_history.h"
 #include "payroll/posting_journal.h"
 #include "payroll/posting_journal_format.h"
@@ -16,7 +19,7 @@
 namespace kvr::test {
 namespace {
 
-JournalRow Row(int pass, JournalRowState state, int row, std::string txnID = {}) {
+JournalRow Row(std::int64_t pass, JournalRowState state, int row, std::string txnID = {}) {
     JournalRow record;
     record.pass = pass;
     record.state = state;
@@ -73,7 +76,7 @@ TEST_F(PostingJournalTest, EveryRecordReadsBackAsWritten) {
     WriteOnePass();
     const PostingJournal journal = ReadPostingJournal(path_);
     EXPECT_TRUE(journal.hasFirstLine);
-    EXPECT_EQ(journal.skippedLines, 0);
+    EXPECT_EQ(journal.damagedLines, 0);
     ASSERT_EQ(journal.passes.size(), 1u);
     const JournalPass& pass = journal.passes[0];
     EXPECT_EQ(pass.pass, 1);
@@ -111,7 +114,7 @@ TEST_F(PostingJournalTest, ALastLineCutShortAnywhereIsSkippedAndTheNextPassWrite
         EXPECT_EQ(journal.rows.size(), rows_.size());
         EXPECT_EQ(journal.ends.size(), 1u);
         EXPECT_TRUE(journal.archives.empty());
-        EXPECT_EQ(journal.skippedLines, cut == lastStart ? 0 : 1);
+        EXPECT_EQ(journal.damagedLines, cut == lastStart ? 0 : 1);
 
         TJournalWriter writer(path_, journal);
         writer.Add(Row(2, JournalRowState::Sending, 1));
@@ -122,7 +125,7 @@ TEST_F(PostingJournalTest, ALastLineCutShortAnywhereIsSkippedAndTheNextPassWrite
         // A line that lacked only its line feed is whole once the writer ends it.
         const bool wholeButTheLineFeed = cut == whole.size() - 1;
         EXPECT_EQ(after.archives.size(), wholeButTheLineFeed ? 1u : 0u);
-        EXPECT_EQ(after.skippedLines, wholeButTheLineFeed ? 0 : journal.skippedLines);
+        EXPECT_EQ(after.damagedLines, wholeButTheLineFeed ? 0 : journal.damagedLines);
     }
 }
 
@@ -151,7 +154,7 @@ TEST_F(PostingJournalTest, ADamagedLineIsSkippedWhereverItIs) {
     text[third + 3] = 'X';
     Rewrite(text);
     const PostingJournal journal = ReadPostingJournal(path_);
-    EXPECT_EQ(journal.skippedLines, 1);
+    EXPECT_EQ(journal.damagedLines, 1);
     EXPECT_EQ(journal.rows.size(), rows_.size() - 1);
     EXPECT_EQ(journal.ends.size(), 1u);
 }
@@ -204,29 +207,117 @@ TEST_F(PostingJournalTest, HistoryKnowsCreatedEntriesUnresolvedSendsAndTheLastBa
         writer.Add(Row(4, JournalRowState::Deleted, 1, "T2"));
         writer.Commit();
     }
-    const PostingJournal journal = ReadPostingJournal(path_);
-    EXPECT_EQ(NextPassNumber(journal), 5);
+    const PostingHistory history = ReadPostingHistory(path_);
+    EXPECT_EQ(NextPassNumber(history), 5);
+    EXPECT_EQ(history.scan.damagedLines, 0);
 
-    const CreatedEntries created = CreatedEntriesOf(journal);
-    EXPECT_EQ(created.size(), 3u);
-    EXPECT_TRUE(created.contains("T1") && created.contains("T3") && created.contains("T4"));
+    EXPECT_EQ(history.created.size(), 3u);
+    EXPECT_TRUE(history.created.contains("T1") && history.created.contains("T3") && history.created.contains("T4"));
+    // Each creation reads back from where its line starts.
+    const JournalRow t3 = ReadJournalRowAt(path_, history.created.at("T3").offset);
+    EXPECT_TRUE(t3 == Row(2, JournalRowState::Accepted, 2, "T3"));
+    EXPECT_EQ(history.created.at("T3").pass, 2);
 
-    const std::vector<const JournalRow*> unresolved = UnresolvedSends(journal);
-    ASSERT_EQ(unresolved.size(), 2u);
-    EXPECT_EQ(unresolved[0]->state, JournalRowState::AnswerLost);
-    EXPECT_EQ(unresolved[0]->row, 2);
-    EXPECT_EQ(unresolved[1]->state, JournalRowState::Sending);
-    EXPECT_EQ(unresolved[1]->row, 3);
+    ASSERT_EQ(history.unresolved.size(), 2u);
+    EXPECT_EQ(history.unresolved[0].state, JournalRowState::AnswerLost);
+    EXPECT_EQ(history.unresolved[0].row, 2);
+    EXPECT_EQ(history.unresolved[1].state, JournalRowState::Sending);
+    EXPECT_EQ(history.unresolved[1].row, 3);
 
     // The company is named without regard to letter case; pass 3 is another company's.
-    const std::optional<PostingBatch> batch = LastPostingBatch(journal, "C:\\QB\\korvex.qbw");
+    const std::optional<PostingBatch> batch = LastPostingBatch(history, path_, "C:\\QB\\korvex.qbw");
     ASSERT_TRUE(batch);
     EXPECT_EQ(batch->pass->pass, 2);
     ASSERT_EQ(batch->entries.size(), 1u);
-    EXPECT_EQ(batch->entries[0]->txnID, "T3");
+    EXPECT_EQ(batch->entries[0].txnID, "T3");
+    // Both rows of pass 2 tell their outcome, as the same values.
+    EXPECT_EQ(batch->rowsKnown, (std::unordered_map<std::string, int>{{RowValuesText(101, "REG", "2018-03-05", 480), 1},
+                                                                     {RowValuesText(102, "REG", "2018-03-05", 480), 1}}));
     ASSERT_NE(batch->archive, nullptr);
     EXPECT_EQ(batch->archive->archiveFile, "b.bin20261212");
-    EXPECT_FALSE(LastPostingBatch(journal, "none.qbw"));
+    EXPECT_FALSE(LastPostingBatch(history, path_, "none.qbw"));
+}
+
+TEST_F(PostingJournalTest, PassNumbersAre64BitAndANumberBeyondIsADamagedLine) {
+    constexpr std::int64_t kBeyond32Bits = 2147483647;
+    {
+        TJournalWriter writer(path_, ReadPostingJournal(path_));
+        writer.Add(JournalPass{kBeyond32Bits, JournalPassKind::Post, "2026-12-05 09:00:00", "c.qbw", "a.bin", 1});
+        writer.Add(Row(kBeyond32Bits, JournalRowState::Accepted, 1, "T1"));
+        writer.Commit();
+    }
+    // The pass after 2147483647 is 2147483648, not -2147483648: its entries
+    // stay its own.
+    TPassJournal next(path_, JournalPass{0, JournalPassKind::Post, "2026-12-06 09:00:00", "c.qbw", "b.bin", 1});
+    EXPECT_EQ(next.Pass(), kBeyond32Bits + 1);
+    next.Add(Row(0, JournalRowState::Accepted, 1, "T2"));
+    next.Commit();
+    PostingHistory history = ReadPostingHistory(path_);
+    EXPECT_EQ(history.created.at("T1").pass, kBeyond32Bits);
+    EXPECT_EQ(history.created.at("T2").pass, kBeyond32Bits + 1);
+    EXPECT_EQ(LastPostingBatch(history, path_, "c.qbw")->entries.size(), 1u);
+
+    // Numbers the reader cannot take are damage, whatever their checksum.
+    const struct {
+        const char* name;
+        std::string number;
+    } refused[] = {{"beyond 64 bits", "9223372036854775808"}, {"zero", "0"}, {"negative", "-2147483648"},
+                   {"not a number", "1e3"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const std::string before = Text();
+        std::ofstream(path_, std::ios::app | std::ios::binary)
+            << EncodeJournalLine({"row", c.number, "accepted", "1", "101", "REG", "2018-03-05", "480", "E", "W",
+                                  "T9", "", ""});
+        history = ReadPostingHistory(path_);
+        EXPECT_EQ(history.scan.damagedLines, 1);
+        EXPECT_FALSE(history.created.contains("T9"));
+        Rewrite(before);
+    }
+    // The largest number there is takes no pass after it.
+    std::ofstream(path_, std::ios::app | std::ios::binary)
+        << EncodeJournalLine({"pass", "9223372036854775807", "post", "", "c.qbw", "", "0"});
+    try {
+        TPassJournal(path_, JournalPass{});
+        ADD_FAILURE() << "numbered";
+    } catch (const EStreamError& e) {
+        EXPECT_EQ(std::string(e.what()), "The posting journal \"" + path_ + "\" has no pass numbers left.");
+    }
+}
+
+TEST_F(PostingJournalTest, ReadAsAStreamAcrossBlocksWithLongLinesCountedAsDamage) {
+    TJournalWriter writer(path_, ReadPostingJournal(path_));
+    writer.Add(JournalPass{1, JournalPassKind::Post, "2026-12-05 09:00:00", "c.qbw", "a.bin", 20000});
+    for (int row = 1; row <= 20000; ++row) writer.Add(Row(1, JournalRowState::Accepted, row, "T" + std::to_string(row)));
+    writer.Commit();
+    // A line far longer than any record, then one more record after it.
+    std::ofstream(path_, std::ios::app | std::ios::binary) << std::string(300 * 1024, 'x') << "\n";
+    writer.Add(Row(1, JournalRowState::Deleted, 7, "T7"));
+    writer.Commit();
+
+    const PostingHistory history = ReadPostingHistory(path_);
+    EXPECT_EQ(history.scan.damagedLines, 1);
+    EXPECT_EQ(history.created.size(), 19999u);
+    EXPECT_FALSE(history.created.contains("T7"));
+    // Lines that straddle the reader's blocks read back whole.
+    for (const int row : {1, 4000, 9999, 20000}) {
+        const std::string txnID = "T" + std::to_string(row);
+        EXPECT_TRUE(ReadJournalRowAt(path_, history.created.at(txnID).offset) ==
+                    Row(1, JournalRowState::Accepted, row, txnID));
+    }
+    const PostingJournal whole = ReadPostingJournal(path_);
+    EXPECT_EQ(whole.rows.size(), 20001u);
+    EXPECT_EQ(whole.damagedLines, 1);
+}
+
+TEST_F(PostingJournalTest, SomethingOtherThanAFileIsRefused) {
+    std::filesystem::create_directory(path_);
+    try {
+        ReadPostingHistory(path_);
+        ADD_FAILURE() << "read";
+    } catch (const EFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path_ + "\". It is not a regular file.");
+    }
 }
 
 }  // namespace

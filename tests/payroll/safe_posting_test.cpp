@@ -156,11 +156,10 @@ TEST_F(SafePostingTest, LostAnswerFollowedByASecondPassAddsNothingTwice) {
                                                      Key("Michael Davis", "Overtime Rate", "2018-03-06", 480),
                                                      Key("Robert Williams", "Sick Hourly", "2018-03-07", 45)}));
     // The query told the journal which entry the lost answer would have named.
-    const PostingJournal journal = Journal();
-    const CreatedEntries created = CreatedEntriesOf(journal);
-    EXPECT_EQ(created.size(), 3u);
-    for (const qbsim::TimeEntry& entry : Stored()) EXPECT_TRUE(created.contains(entry.txnID)) << entry.txnID;
-    EXPECT_TRUE(UnresolvedSends(journal).empty());
+    const PostingHistory history = ReadPostingHistory(journalFile_);
+    EXPECT_EQ(history.created.size(), 3u);
+    for (const qbsim::TimeEntry& entry : Stored()) EXPECT_TRUE(history.created.contains(entry.txnID)) << entry.txnID;
+    EXPECT_TRUE(history.unresolved.empty());
 }
 
 TEST_F(SafePostingTest, CorrectedExportAsksReplacesOnYesAndReportsOnNo) {
@@ -341,6 +340,7 @@ TEST_F(SafePostingTest, CheckSendsNothingWritesNothingAndReportsWhatThePassWould
                             "Earning code error : 1",
                             "Employee or wage item missing or inactive in QuickBooks : 1",
                             "Without a date : 0",
+                            "Entries in QuickBooks more than once : 0",
                             "",
                             NamedLine("Already in QuickBooks   ", "Williams", "Robert", " Earn REG Date 2018-03-05"),
                             NamedLine("Posted Earlier, Differs ", "Davis", "Michael", " Earn OT Date 2018-03-06"),
@@ -370,8 +370,7 @@ TEST_F(SafePostingTest, MatchingTakesEachEntryOnceAndDiffersOnlyFromEntriesThisP
     };
     const std::vector<QBTimeEntry> entries{entry("T1", "E1", "2018-03-05", 3600), entry("T2", "E1", "2018-03-06", 1800),
                                            entry("T3", "E2", "2018-03-06", 1800), entry("T4", "E1", "2018-03-05", 7200)};
-    JournalRow ours;
-    const CreatedEntries created{{"T2", &ours}, {"T4", &ours}};
+    const CreatedEntries created{{"T2", CreatedEntry{}}, {"T4", CreatedEntry{}}};
     const TimeEntryKey rows[] = {
         {"E1", "W", "2018-03-05", 3600},  // equal to T1
         {"E1", "W", "2018-03-05", 3600},  // T1 is taken; T4 is ours, same day, other duration
