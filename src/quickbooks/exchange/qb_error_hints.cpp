@@ -20,7 +20,8 @@ constexpr Hint kHints[] = {
      "Close the other company file in QuickBooks (File > Close Company) or open the one this program names, then "
      "try again."},
     {kQBErrModeInUse,
-     "Switch QuickBooks to multi-user mode, or ask the other user to close the company file, then try again."},
+     "Ask the other user to close the company file, or switch QuickBooks to multi-user mode (this program still "
+     "posts one pass at a time to a company file), then try again."},
     {kQBErrModalDialog, "Close the dialog box that is open in QuickBooks, then try again."},
     {0x80040416, "Choose the company file with \"Open Quick Books file\", or start QuickBooks with it, then try again."},
     {kQBErrAppNotAuthorised,

@@ -37,7 +37,8 @@ const struct {
      "Close the other company file in QuickBooks (File > Close Company) or open the one this program names, then "
      "try again."},
     {"open in another mode", kQBErrModeInUse,
-     "Switch QuickBooks to multi-user mode, or ask the other user to close the company file, then try again."},
+     "Ask the other user to close the company file, or switch QuickBooks to multi-user mode (this program still "
+     "posts one pass at a time to a company file), then try again."},
     {"a dialog open in QuickBooks", kQBErrModalDialog, "Close the dialog box that is open in QuickBooks, then try again."},
     {"not yet allowed", kQBErrAppNotAuthorised,
      "As the QuickBooks administrator, open the company file in single-user mode, run this program once and allow "
