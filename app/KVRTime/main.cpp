@@ -1,8 +1,10 @@
 // KVRTime, the program: its main window over the program folder, which is the
 // executable's own unless a folder is named on the command line (for demos
-// and tests).
+// and tests). "KVRTime --version" prints the version and opens no window.
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -10,6 +12,11 @@
 #include "gui/qt_text.h"
 
 int main(int argc, char* argv[]) {
+    // Asked before Qt starts, so that it needs no screen.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("KVRTime %s\n", KVR_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("KVRTime");
     const QStringList arguments = QApplication::arguments();

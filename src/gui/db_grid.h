@@ -1,9 +1,16 @@
 // A grid over a memory table: a table view of its TTableModel whose current
 // row follows the table's cursor and moves it when the operator picks a row,
-// with clickable column titles where the window sorts on them.
+// with clickable column titles where the window sorts on them. Its columns
+// fit what they hold after every load, import and edit (up to a sensible
+// width); a column the operator has sized keeps the operator's width.
 #pragma once
 
 #include <QTableView>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "gui/grid_hooks.h"
 #include "gui/table_model.h"
@@ -19,16 +26,47 @@ public:
 
     TTableModel& Model() const { return *model_; }
 
+    // Fits every column the operator has not sized to what it holds (every
+    // row, or an even sample of a very long table).
+    void FitColumns();
+    // The widths the operator gave columns, by field name; setting them sizes
+    // those columns now and whenever the table shows those fields again.
+    const std::map<std::string, int>& OperatorWidths() const { return operatorWidths_; }
+    void SetOperatorWidths(const std::map<std::string, int>& widths);
+    // The widest a column grows to fit its texts.
+    int MaxFitWidth() const;
+    // What the empty grid tells the operator to do first, in its place;
+    // the function is asked at each painting.
+    void SetEmptyHint(std::function<QString()> hint) { emptyHint_ = std::move(hint); }
+    // The text shown now: empty while the grid has rows.
+    QString EmptyHint() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     // Shows row (-1: none) as the current row without moving the table.
     void FollowTable(int row);
     void CurrentChanged(const QModelIndex& current);
     void TitleClicked(int column);
+    void SectionResized(int column, int newSize);
+    // Widens the columns for the texts of the rows first to last.
+    void WidenFor(int first, int last);
+    // Widens column for the measured texts; only a column nobody sized.
+    void WidenTo(int column, const std::vector<std::string>& texts);
+    std::string FieldNameOf(int column) const;
 
     TTableModel* model_;
     TGridHooks hooks_;
     bool selectRows_;
     bool following_ = false;
+    // While the grid sizes its own columns (or the model resets): a resize
+    // then is not the operator's.
+    bool sizing_ = false;
+    std::map<std::string, int> operatorWidths_;
+    // Per column, the character count of its longest text seen so far.
+    std::vector<std::size_t> longest_;
+    std::function<QString()> emptyHint_;
 };
 
 }  // namespace kvr::gui

@@ -12,10 +12,11 @@
 namespace kvr::gui {
 
 struct TGridHooks {
-    // True iff the cell of field, read while the fields read the row being
-    // drawn, is painted yellow; empty: the grid has no colouring. Selected
-    // cells are painted by the grid itself and never ask.
-    std::function<bool(const TField& field)> yellow;
+    // Why the cell of field, read while the fields read the row being drawn,
+    // is painted yellow (its tooltip); empty text: it keeps the grid's
+    // colours; no function: the grid has no colouring. Selected cells are
+    // painted by the grid itself and never ask.
+    std::function<std::string(const TField& field)> yellow;
     // A click on the title of the column showing this field; empty: the
     // titles are not clickable.
     std::function<void(std::string_view fieldName)> titleClick;

@@ -14,6 +14,11 @@
 
 #include <exception>
 
+#include "support/collation.h"
+#include "support/ini_file.h"
+
+#include "gui/db_grid.h"
+#include "gui/find_box.h"
 #include "gui/line_box.h"
 #include "gui/qt_text.h"
 #include "gui/status_panels.h"
@@ -39,6 +44,7 @@ TMainForm::TMainForm(const std::string& folder, TfrmQBExp::SessionManagerFactory
     setCentralWidget(PageControl1_);
     StatusBar1_ = new TStatusPanels(this);
     setStatusBar(StatusBar1_);
+    SetEmptyHints();
 }
 
 TMainForm::~TMainForm() {
@@ -54,9 +60,15 @@ void TMainForm::Start() {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    // The configuration file keeps no state of its own: reading it here,
+    // before start-up opens it, reads what start-up will.
+    RestoreWindowLayout(TIniFile(frm_->ExeFolder() + "KVRTime.cfg"), Layout());
     show();
     frm_->FormCreate();
+    RepaintGrids();
 }
+
+TWindowLayout TMainForm::Layout() { return TWindowLayout{this, Splitter1_, grids_}; }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // A command that lets the window process events is still working on the
@@ -65,7 +77,24 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    frm_->FormClose();
+    // A save that fails must not cost the operator the links and earn codes
+    // silently: the operator may try again, close all the same, or stay.
+    for (std::vector<std::string> failures; !(failures = frm_->SaveOnClose()).empty();) {
+        const TCloseAnswer answer = modal_.AskAfterFailedSave(failures);
+        if (answer == TCloseAnswer::CloseWithoutSaving) break;
+        if (answer == TCloseAnswer::Cancel) {
+            event->ignore();
+            return;
+        }
+    }
+    if (frm_->fIni) {
+        try {
+            SaveWindowLayout(*frm_->fIni, Layout());
+        } catch (const std::exception&) {
+            // The layout is a convenience; a configuration file that cannot
+            // be written has already said so when it mattered.
+        }
+    }
     event->accept();
 }
 
@@ -76,6 +105,60 @@ void TMainForm::Run(const std::function<void()>& action) {
         SetBusyPointer(false);
         ShowException(e.what());
     }
+    RepaintGrids();
+}
+
+void TMainForm::RepaintGrids() {
+    for (const auto& [name, grid] : grids_) grid->viewport()->update();
+}
+
+std::string TMainForm::PayrollCellReason(const TField& field) const {
+    // The lists exist from start-up on; nothing is invalid before.
+    if (!frm_->fInvEmps || !frm_->fInvCodes || !frm_->wwDBGrid4CalcCellColors(field, false)) return {};
+    const bool employee = SameText(field.FieldName(), "ID");
+    const std::string listed = employee ? reasons_.Employee(field.AsString()) : reasons_.Code(field.AsString());
+    if (!listed.empty()) return listed;
+    return employee ? "Employee Id not found in QuickBooks" : "Pay code given to no wage type";
+}
+
+void TMainForm::SetEmptyHints() {
+    const auto companyFirst = [this](const QString& then) {
+        return [this, then] {
+            return frm_->fCompFileName.empty()
+                       ? QString("No QuickBooks company file is open.\nChoose File > Open Quick Books file first.")
+                       : then;
+        };
+    };
+    grids_.at("wwDBGrid2")->SetEmptyHint(
+        companyFirst("No QuickBooks employees yet.\nChoose Quick Books > Load New Employees from QB."));
+    grids_.at("wwDBGrid1")->SetEmptyHint(
+        companyFirst("No wage types yet.\nChoose Quick Books > Load New Wage Types from QB."));
+    grids_.at("wwDBGrid3")->SetEmptyHint(
+        [] { return QString("No Korvex employee list yet.\nChoose ZQT > Open Employee file."); });
+    grids_.at("wwDBGrid4")->SetEmptyHint(
+        [] { return QString("No payroll is open.\nChoose File > Open Payroll File (Ctrl+O)."); });
+}
+
+void TMainForm::FocusFind() {
+    if (ActiveTab() != TTab::Employees) PageControl1_->setCurrentIndex(tabIndexes_.at(TTab::Employees));
+    if (ActiveTab() != TTab::Employees) return;
+    // The lower grid's box when the operator works there, else the upper's.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool lower = focused && (focused == grids_.at("wwDBGrid3") || focused == findBoxes_.at("wwDBGrid3"));
+    TFindBox* box = findBoxes_.at(lower ? "wwDBGrid3" : "wwDBGrid2");
+    box->setFocus(Qt::ShortcutFocusReason);
+    box->selectAll();
+}
+
+void TMainForm::AboutKVRTime() {
+    const std::string text = std::string("KVRTime ") + KVR_VERSION +
+                             "\nPayroll Transfer for QUICK BOOKS: worked hours from Korvex into QuickBooks Desktop."
+                             "\n\nBuilt with Qt " QT_VERSION_STR ", running on Qt " +
+                             qVersion() +
+                             ".\n\nKVRTime is licensed to its user under the licence agreement it was delivered "
+                             "with.\nQt is used under the GNU Lesser General Public License, version 3 (LGPL-3.0); "
+                             "its source and licence are at https://www.qt.io/licensing.";
+    MessageBox(text, TMessageKind::Information);
 }
 
 void TMainForm::RunControl(TControl control) {
@@ -104,7 +187,7 @@ void TMainForm::RunControl(TControl control) {
     }
 }
 
-TGridHooks TMainForm::Hooks(std::function<bool(const TField&)> yellow,
+TGridHooks TMainForm::Hooks(std::function<std::string(const TField&)> yellow,
                             std::function<void(std::string_view)> titleClick) {
     return TGridHooks{std::move(yellow), std::move(titleClick),
                       [this](const std::string& text) { ShowException(text); },
@@ -186,7 +269,13 @@ std::optional<std::string> TMainForm::ExecuteSaveDialog(const std::string& propo
     return modal_.ExecuteSaveDialog(saveDialog_, proposedName);
 }
 
-void TMainForm::ShowReport(const std::vector<std::string>& lines) { modal_.ShowReport(lines); }
+void TMainForm::ShowReport(const std::vector<std::string>& lines, TReportKind kind,
+                           const std::optional<TPostingCounts>& counts) {
+    // Validation has ended: its yellow cells show behind its report.
+    if (kind == TReportKind::Validation) reasons_.Take(lines);
+    RepaintGrids();
+    modal_.ShowReport(lines, kind, counts);
+}
 
 std::vector<std::string>& TMainForm::memResults() { return memResults_->Lines(); }
 

@@ -13,6 +13,8 @@
 
 #include "gui/grid_hooks.h"
 #include "gui/modal_seam.h"
+#include "gui/validation_lists.h"
+#include "gui/window_layout.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 
@@ -20,11 +22,13 @@ class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QLabel;
+class QSplitter;
 class QTabWidget;
 
 namespace kvr::gui {
 
 class TDBGrid;
+class TFindBox;
 class TLineBox;
 class TStatusPanels;
 
@@ -37,7 +41,8 @@ public:
                        TfrmQBExp::SessionManagerFactory factory = CoQBSessionManager);
     ~TMainForm() override;
 
-    // Centres the window, shows it and runs start-up.
+    // Puts the window where it was last (or centres it), shows it and runs
+    // start-up.
     void Start();
     TfrmQBExp& Form() const { return *frm_; }
     // Message boxes, file dialogs and reports; tests script it.
@@ -68,7 +73,8 @@ public:
     TDialogState& SaveDialog() override { return saveDialog_; }
     std::optional<std::string> ExecuteOpenDialog() override;
     std::optional<std::string> ExecuteSaveDialog(const std::string& proposedName) override;
-    void ShowReport(const std::vector<std::string>& lines) override;
+    void ShowReport(const std::vector<std::string>& lines, TReportKind kind,
+                    const std::optional<TPostingCounts>& counts) override;
     std::vector<std::string>& memResults() override;
     std::vector<std::string>& memParse() override;
 
@@ -91,10 +97,22 @@ private:
     // an error is shown as the application's default error display.
     void Run(const std::function<void()>& action);
     void RunControl(TControl control);
-    TGridHooks Hooks(std::function<bool(const TField&)> yellow = {},
+    TGridHooks Hooks(std::function<std::string(const TField&)> yellow = {},
                      std::function<void(std::string_view)> titleClick = {});
+    // The grid with its navigator above it, and a find box over the fields
+    // findFields when there are any.
     QWidget* GridWithNavigator(TMemTable& table, const char* name, bool editable, bool rowSelect,
-                               const TGridHooks& hooks);
+                               const TGridHooks& hooks, std::vector<std::string> findFields = {});
+    // Why a payroll cell is yellow, for its tooltip.
+    std::string PayrollCellReason(const TField& field) const;
+    // What each empty grid tells the operator to do first.
+    void SetEmptyHints();
+    // Repaints the grids, whose colours may change without their tables.
+    void RepaintGrids();
+    // Ctrl+F: the find box over the employee grid the operator works in.
+    void FocusFind();
+    void AboutKVRTime();
+    TWindowLayout Layout();
 
     TModalSeam modal_{this};
     std::string caption_;
@@ -108,6 +126,11 @@ private:
     QCheckBox* cbRef_ = nullptr;
     TLineBox* memResults_ = nullptr;
     TLineBox* memParse_ = nullptr;
+    QSplitter* Splitter1_ = nullptr;
+    std::map<std::string, TDBGrid*> grids_;
+    std::map<std::string, TFindBox*> findBoxes_;
+    // Why the last validation listed each Id and code.
+    TInvalidReasons reasons_;
     std::map<TTab, int> tabIndexes_;
     // Last: its constructor already shows the first caption through this view.
     std::unique_ptr<TfrmQBExp> frm_;

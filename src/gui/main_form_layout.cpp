@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "gui/control_names.h"
 #include "gui/db_grid.h"
 #include "gui/db_navigator.h"
+#include "gui/find_box.h"
 #include "gui/line_box.h"
 #include "gui/main_form.h"
 #include "gui/qt_text.h"
@@ -46,6 +48,48 @@ QVBoxLayout* Column(QWidget* panel) {
     return layout;
 }
 
+// The letter of each menu and item that Alt (or the open menu) takes; the
+// caption itself stays as it is.
+char Mnemonic(TControl control) {
+    switch (control) {
+        case TControl::OpenPayroll1: return 'P';
+        case TControl::mnuOpen: return 'Q';
+        case TControl::Exit1: return 'x';
+        case TControl::LoadEmployeeList1: return 'E';
+        case TControl::LoadWageTypes1: return 'W';
+        case TControl::ReloadQBEmployees1: return 'R';
+        case TControl::LoadEmployeeFile1: return 'd';
+        case TControl::SaveEmployeeFile1: return 'S';
+        case TControl::TestConnection1: return 'T';
+        case TControl::OpenEmployeefile1: return 'O';
+        case TControl::Synchronize1: return 'S';
+        case TControl::ValidatePayroll1: return 'V';
+        case TControl::CheckPayrollWithQB1: return 'C';
+        case TControl::PostPayrolltoQB1: return 'P';
+        case TControl::UndoLastPosting1: return 'U';
+        default: return 0;
+    }
+}
+
+// The caption with "&" before the first mnemonic letter, and any "&" of its
+// own doubled so that it shows.
+QString WithMnemonic(std::string_view caption, char letter) {
+    QString text = ToQt(caption);
+    text.replace("&", "&&");
+    const qsizetype at = letter ? text.indexOf(QChar(letter)) : -1;
+    if (at >= 0) text.insert(at, '&');
+    return text;
+}
+
+QKeySequence Shortcut(TControl control) {
+    switch (control) {
+        case TControl::OpenPayroll1: return QKeySequence(Qt::CTRL | Qt::Key_O);
+        case TControl::ValidatePayroll1: return QKeySequence(Qt::Key_F5);
+        case TControl::Exit1: return QKeySequence(Qt::CTRL | Qt::Key_Q);
+        default: return {};
+    }
+}
+
 }  // namespace
 
 void TMainForm::BuildMenus() {
@@ -56,13 +100,13 @@ void TMainForm::BuildMenus() {
         std::vector<std::optional<TControl>> items;
     };
     const std::vector<Menu> menus = {
-        {"File1", "File",
+        {"File1", "&File",
          {TControl::OpenPayroll1, std::nullopt, TControl::mnuOpen, std::nullopt, TControl::Exit1}},
-        {"QuickBooks1", "Quick Books",
+        {"QuickBooks1", "&Quick Books",
          {TControl::LoadEmployeeList1, TControl::LoadWageTypes1, std::nullopt, TControl::ReloadQBEmployees1,
           std::nullopt, TControl::LoadEmployeeFile1, TControl::SaveEmployeeFile1, TControl::TestConnection1}},
-        {"ZQT1", "ZQT", {TControl::OpenEmployeefile1, std::nullopt, TControl::Synchronize1}},
-        {"Transfer1", "Transfer",
+        {"ZQT1", "&ZQT", {TControl::OpenEmployeefile1, std::nullopt, TControl::Synchronize1}},
+        {"Transfer1", "&Transfer",
          {TControl::ValidatePayroll1, TControl::CheckPayrollWithQB1, TControl::PostPayrolltoQB1,
           TControl::UndoLastPosting1}},
     };
@@ -74,13 +118,26 @@ void TMainForm::BuildMenus() {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(ToQt(ControlCaption(*item)));
+            QAction* action = menu->addAction(WithMnemonic(ControlCaption(*item), Mnemonic(*item)));
             action->setObjectName(ControlName(*item));
+            action->setShortcut(Shortcut(*item));
             action->setEnabled(InitiallyEnabled(*item));
             connect(action, &QAction::triggered, this, [this, control = *item] { RunControl(control); });
             controls_[*item].action = action;
         }
     }
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->setObjectName("Help1");
+    QAction* about = help->addAction("&About KVRTime");
+    about->setObjectName("AboutKVRTime1");
+    connect(about, &QAction::triggered, this, [this] { AboutKVRTime(); });
+
+    QAction* find = new QAction("Find", this);
+    find->setObjectName("Find1");
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WindowShortcut);
+    connect(find, &QAction::triggered, this, [this] { FocusFind(); });
+    addAction(find);
 }
 
 QAbstractButton* TMainForm::AddButton(TControl control, QAbstractButton* button) {
@@ -93,15 +150,26 @@ QAbstractButton* TMainForm::AddButton(TControl control, QAbstractButton* button)
 }
 
 QWidget* TMainForm::GridWithNavigator(TMemTable& table, const char* name, bool editable, bool rowSelect,
-                                      const TGridHooks& hooks) {
+                                      const TGridHooks& hooks, std::vector<std::string> findFields) {
     auto* panel = new QWidget;
     QVBoxLayout* layout = Column(panel);
     auto* navigator = new TDBNavigator(table, hooks, panel);
     navigator->setObjectName(QString(name).replace("Grid", "Navigator"));
-    layout->addWidget(navigator);
     auto* grid = new TDBGrid(table, editable, rowSelect ? TDBGrid::Selection::Rows : TDBGrid::Selection::Cells,
                              hooks, panel);
     grid->setObjectName(name);
+    grids_[name] = grid;
+    if (findFields.empty()) {
+        layout->addWidget(navigator);
+    } else {
+        auto* row = new QHBoxLayout;
+        row->addWidget(navigator);
+        auto* find = new TFindBox(*grid, std::move(findFields), panel);
+        find->setObjectName(QString(name).replace("wwDBGrid", "edFind"));
+        findBoxes_[name] = find;
+        row->addWidget(find, 1);
+        layout->addLayout(row);
+    }
     layout->addWidget(grid, 1);
     return panel;
 }
@@ -111,6 +179,7 @@ QWidget* TMainForm::BuildEmployeesPage() {
     page->setObjectName("tsEmployees");
     auto* splitter = new QSplitter(Qt::Vertical, page);
     splitter->setObjectName("Splitter1");
+    Splitter1_ = splitter;
     Column(page)->addWidget(splitter);
 
     auto* upper = new QWidget(splitter);
@@ -138,8 +207,12 @@ QWidget* TMainForm::BuildEmployeesPage() {
     upperLayout->addWidget(tools);
     upperLayout->addWidget(GridWithNavigator(
         frm_->mtQBEmp, "wwDBGrid2", false, true,
-        Hooks([this](const TField&) { return frm_->wwDBGrid2CalcCellColors(false); },
-              [this](std::string_view field) { frm_->wwDBGrid2TitleButtonClick(field); })), 1);
+        Hooks(
+            [this](const TField&) {
+                return std::string(frm_->wwDBGrid2CalcCellColors(false) ? "Not joined to a Korvex employee" : "");
+            },
+            [this](std::string_view field) { frm_->wwDBGrid2TitleButtonClick(field); }),
+        {"LastName", "FirstName", "ID"}), 1);
 
     auto* lower = new QWidget(splitter);
     QVBoxLayout* lowerLayout = Column(lower);
@@ -155,7 +228,8 @@ QWidget* TMainForm::BuildEmployeesPage() {
     lowerLayout->addWidget(panel);
     lowerLayout->addWidget(GridWithNavigator(
         frm_->mtKXEmp, "wwDBGrid3", false, true,
-        Hooks({}, [this](std::string_view field) { frm_->wwDBGrid3TitleButtonClick(field); })), 1);
+        Hooks({}, [this](std::string_view field) { frm_->wwDBGrid3TitleButtonClick(field); }),
+        {"Last Name", "First Name", "Id"}), 1);
     return page;
 }
 
@@ -178,11 +252,8 @@ QWidget* TMainForm::BuildPayrollPage() {
     }
     panelLayout->addStretch();
     layout->addWidget(panel);
-    layout->addWidget(GridWithNavigator(frm_->mtPay, "wwDBGrid4", true, false, Hooks([this](const TField& field) {
-                                            // The lists exist from start-up on; nothing is invalid before.
-                                            return frm_->fInvEmps && frm_->fInvCodes &&
-                                                   frm_->wwDBGrid4CalcCellColors(field, false);
-                                        })),
+    layout->addWidget(GridWithNavigator(frm_->mtPay, "wwDBGrid4", true, false,
+                                        Hooks([this](const TField& field) { return PayrollCellReason(field); })),
                       1);
     return page;
 }

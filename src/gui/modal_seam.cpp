@@ -5,13 +5,24 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "gui/memo_dialog.h"
 #include "gui/qt_text.h"
+#include "gui/report_summary.h"
 
 namespace kvr::gui {
 
 namespace {
+
+std::string CloseAnswerText(TCloseAnswer answer) {
+    switch (answer) {
+        case TCloseAnswer::Retry: return "Retry";
+        case TCloseAnswer::CloseWithoutSaving: return "Close Without Saving";
+        case TCloseAnswer::Cancel: return "Cancel";
+    }
+    return {};
+}
 
 std::string BoxEntry(TMessageKind kind, const std::string& text) {
     switch (kind) {
@@ -47,6 +58,10 @@ void TModalSeam::ChooseNextFile(std::optional<std::string> path) {
 
 void TModalSeam::InspectNextReport(ReportInspector inspect) {
     answers_.push_back({Kind::Report, false, std::nullopt, std::move(inspect)});
+}
+
+void TModalSeam::AnswerNextCloseQuestion(TCloseAnswer answer) {
+    answers_.push_back({Kind::Close, false, std::nullopt, {}, answer});
 }
 
 std::optional<TModalSeam::Answer> TModalSeam::Take(Kind kind, const std::string& what) {
@@ -116,15 +131,22 @@ std::optional<std::string> TModalSeam::ExecuteFileDialog(bool save, const TDialo
     return chosen;
 }
 
-void TModalSeam::ShowReport(const std::vector<std::string>& lines) {
+void TModalSeam::ShowReport(const std::vector<std::string>& lines, TReportKind kind,
+                             const std::optional<TPostingCounts>& counts) {
     seen_.push_back("[report]");
     for (const std::string& line : lines) seen_.push_back("| " + line);
     std::optional<Answer> answer;
     if (scripted_ && !(answer = Take(Kind::Report, "[report]"))) return;
-    // Without an owner, as the report has always been made; it goes once
-    // the events it still has pending are handled.
-    auto* dialog = new TfmDlgMemo(nullptr);
+    // Owned by the main window, so that it stays in front of it; it goes
+    // once the events it still has pending are handled.
+    auto* dialog = new TfmDlgMemo(parent_);
+    dialog->setWindowTitle(ToQt(ReportTitle(kind)));
+    dialog->SetSummary(ReportSummary(lines, kind, counts));
     dialog->SetLines(lines);
+    dialog->ChooseSaveFile = [this, kind] {
+        return ExecuteSaveDialog(TDialogState{"Text File|*.txt", {}}, ReportTitle(kind) + ".txt");
+    };
+    dialog->ShowError = [this](const std::string& text) { ShowException(text); };
     if (answer) {
         if (answer->inspect) answer->inspect(*dialog);
         dialog->accept();
@@ -132,6 +154,34 @@ void TModalSeam::ShowReport(const std::vector<std::string>& lines) {
         dialog->Execute();
     }
     dialog->deleteLater();
+}
+
+TCloseAnswer TModalSeam::AskAfterFailedSave(const std::vector<std::string>& failures) {
+    std::string text;
+    for (const std::string& failure : failures) text += (text.empty() ? "" : "\n") + failure;
+    const std::string entry = "[not saved] " + text;
+    TCloseAnswer chosen = TCloseAnswer::CloseWithoutSaving;
+    if (scripted_) {
+        if (const std::optional<Answer> answer = Take(Kind::Close, entry)) chosen = answer->close;
+    } else {
+        QMessageBox box(parent_);
+        box.setWindowTitle(QApplication::applicationName());
+        box.setIcon(QMessageBox::Warning);
+        box.setText(ToQt(text));
+        box.setInformativeText("Closing now loses the changes that could not be saved.");
+        QPushButton* retry = box.addButton(ToQt(CloseAnswerText(TCloseAnswer::Retry)), QMessageBox::AcceptRole);
+        QPushButton* discard =
+            box.addButton(ToQt(CloseAnswerText(TCloseAnswer::CloseWithoutSaving)), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(ToQt(CloseAnswerText(TCloseAnswer::Cancel)), QMessageBox::RejectRole);
+        box.setDefaultButton(retry);
+        box.setEscapeButton(cancel);
+        box.exec();
+        chosen = box.clickedButton() == retry     ? TCloseAnswer::Retry
+                 : box.clickedButton() == discard ? TCloseAnswer::CloseWithoutSaving
+                                                  : TCloseAnswer::Cancel;
+    }
+    seen_.push_back(entry + " -> " + CloseAnswerText(chosen));
+    return chosen;
 }
 
 }  // namespace kvr::gui

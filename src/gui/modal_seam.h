@@ -21,6 +21,9 @@ namespace kvr::gui {
 
 class TfmDlgMemo;
 
+// The operator's answer when saving on close failed.
+enum class TCloseAnswer { Retry, CloseWithoutSaving, Cancel };
+
 class TModalSeam {
 public:
     explicit TModalSeam(QWidget* parent) : parent_(parent) {}
@@ -29,7 +32,11 @@ public:
     void ShowException(const std::string& text);
     std::optional<std::string> ExecuteOpenDialog(const TDialogState& dialog);
     std::optional<std::string> ExecuteSaveDialog(const TDialogState& dialog, const std::string& proposedName);
-    void ShowReport(const std::vector<std::string>& lines);
+    void ShowReport(const std::vector<std::string>& lines, TReportKind kind,
+                    const std::optional<TPostingCounts>& counts);
+    // Closing could not save what changed (failures: the errors' texts):
+    // "Retry", "Close Without Saving" or "Cancel".
+    TCloseAnswer AskAfterFailedSave(const std::vector<std::string>& failures);
 
     // ---- the script
     using ReportInspector = std::function<void(TfmDlgMemo& dialog)>;
@@ -44,20 +51,25 @@ public:
     // The next report is put into a real dialog, handed to inspect, and
     // closed as OK closes it.
     void InspectNextReport(ReportInspector inspect = {});
+    // The next question after a failed save on close is answered so; one
+    // not scripted closes without saving.
+    void AnswerNextCloseQuestion(TCloseAnswer answer);
 
     // What arrived, scripted or live, one entry each: "[error] TEXT",
     // "[info] TEXT", "[message] TEXT", "[confirm] TEXT -> Yes|No",
     // "[exception] TEXT", "[open FILTER] PATH|(cancelled)", "[save FILTER]
-    // ...", and "[report]" followed by "| LINE" per line.
+    // ...", "[report]" followed by "| LINE" per line, and "[not saved] TEXT
+    // -> Retry|Close Without Saving|Cancel".
     const std::vector<std::string>& Seen() const { return seen_; }
 
 private:
-    enum class Kind { Box, File, Report };
+    enum class Kind { Box, File, Report, Close };
     struct Answer {
         Kind kind;
         bool yes = false;
         std::optional<std::string> path;
         ReportInspector inspect;
+        TCloseAnswer close = TCloseAnswer::CloseWithoutSaving;
     };
     // The queued answer for an arrival of kind, when scripted; when the
     // next one is of another kind, or none is queued, the arrival is told to

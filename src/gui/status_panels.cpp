@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 
 #include "gui/qt_text.h"
 
@@ -33,25 +34,52 @@ TStatusPanels::TStatusPanels(QWidget* parent) : QStatusBar(parent) {
     progress_->setFormat("row %v of %m");
     progress_->hide();
     addPermanentWidget(progress_);
+
+    pending_ = new QTimer(this);
+    pending_->setSingleShot(true);
+    connect(pending_, &QTimer::timeout, this, &TStatusPanels::ShowPending);
 }
 
 void TStatusPanels::SetPanelText(int panel, const std::string& text) {
-    const auto i = static_cast<std::size_t>(panel);
-    texts_.at(i) = text;
-    panels_[i]->setText(ToQt(text));
-    panels_[i]->repaint();
+    texts_.at(static_cast<std::size_t>(panel)) = text;
+    Changed();
 }
 
 std::string TStatusPanels::PanelText(int panel) const { return texts_.at(static_cast<std::size_t>(panel)); }
 
 void TStatusPanels::ShowRowProgress(int row, int rows) {
+    row_ = row;
+    rows_ = rows;
     if (rows <= 0) {
         progress_->hide();
         return;
     }
-    progress_->setRange(0, rows);
-    progress_->setValue(row);
-    progress_->show();
+    Changed();
+}
+
+void TStatusPanels::Changed() {
+    if (pending_->isActive()) return;
+    const qint64 since = sinceShown_.isValid() ? sinceShown_.elapsed() : kShowIntervalMs;
+    if (since >= kShowIntervalMs) {
+        ShowPending();
+    } else {
+        pending_->start(static_cast<int>(kShowIntervalMs - since));
+    }
+}
+
+void TStatusPanels::ShowPending() {
+    sinceShown_.start();
+    ++showings_;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        const QString text = ToQt(texts_[i]);
+        if (panels_[i]->text() != text) panels_[i]->setText(text);
+    }
+    if (rows_ > 0) {
+        // The range first: a row past the old range would be refused.
+        if (progress_->maximum() != rows_) progress_->setRange(0, rows_);
+        progress_->setValue(row_);
+        progress_->show();
+    }
 }
 
 }  // namespace kvr::gui

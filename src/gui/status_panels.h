@@ -1,8 +1,10 @@
 // The window's status bar: three panels of 200, 100 and 500 pixels, and a
 // progress bar with "row N of M" that shows only while a long run reports
-// its rows.
+// its rows. A long run reports as often as it likes; the bar shows the
+// latest texts and row at most about 30 times a second, and always the last.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStatusBar>
 
 #include <array>
@@ -10,6 +12,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 
 namespace kvr::gui {
 
@@ -17,18 +20,34 @@ class TStatusPanels : public QStatusBar {
     Q_OBJECT
 
 public:
+    // The shortest time between two showings of what the bar was told.
+    static constexpr int kShowIntervalMs = 33;
+
     explicit TStatusPanels(QWidget* parent = nullptr);
 
-    // Sets the panel's text and paints it at once.
+    // Sets the panel's text; it is shown at once when the bar has shown
+    // nothing for a while, otherwise with the next showing.
     void SetPanelText(int panel, const std::string& text);
     std::string PanelText(int panel) const;
-    // Row row of rows of a long run; rows 0 hides the bar.
+    // Row row of rows of a long run, shown as the texts are; rows 0 hides
+    // the bar at once.
     void ShowRowProgress(int row, int rows);
+    // How many times the bar has shown what it was told; for tests.
+    int Showings() const { return showings_; }
 
 private:
+    // Shows what the bar was told now, or with the next showing when the
+    // last one was too recent.
+    void Changed();
+    void ShowPending();
+
     std::array<QLabel*, 3> panels_{};
     std::array<std::string, 3> texts_;
     QProgressBar* progress_;
+    int row_ = 0, rows_ = 0;
+    QTimer* pending_;
+    QElapsedTimer sinceShown_;
+    int showings_ = 0;
 };
 
 }  // namespace kvr::gui

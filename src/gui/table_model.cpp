@@ -87,6 +87,24 @@ TField* TTableModel::ColumnField(int column) const {
     return columns_[static_cast<std::size_t>(column)].Get();
 }
 
+std::vector<std::string> TTableModel::RowTexts(int viewRow) const {
+    std::vector<std::string> texts;
+    if (viewRow < 0 || viewRow >= rows_) return texts;
+    const int row = TableRow(viewRow);
+    if (row < 0) return texts;
+    try {
+        table_.ReadVisibleRow(row, [&] {
+            for (const TFieldRef& column : columns_) {
+                const TField* field = column.Get();
+                texts.push_back(field ? field->DisplayText() : std::string());
+            }
+        });
+    } catch (const std::exception&) {
+        texts.clear();
+    }
+    return texts;
+}
+
 bool TTableModel::HasCell(const QModelIndex& index) const {
     return index.isValid() && !index.parent().isValid() && index.row() < rows_ && index.column() < columnCount();
 }
@@ -105,7 +123,9 @@ int TTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant TTableModel::data(const QModelIndex& index, int role) const {
     if (!HasCell(index)) return QVariant();
-    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::BackgroundRole) return QVariant();
+    const bool colour = role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole;
+    if (role != Qt::DisplayRole && role != Qt::EditRole && !colour) return QVariant();
+    if (colour && !hooks_.yellow) return QVariant();
     const TField* field = ColumnField(index.column());
     if (!field) return QVariant();
     const int row = TableRow(index.row());
@@ -113,11 +133,16 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
     QVariant value;
     try {
         table_.ReadVisibleRow(row, [&] {
-            if (role == Qt::BackgroundRole) {
-                if (hooks_.yellow && hooks_.yellow(*field)) value = kYellow;
-            } else {
+            if (!colour) {
                 value = ToQt(field->DisplayText());
+                return;
             }
+            const std::string why = hooks_.yellow(*field);
+            if (why.empty()) return;
+            // The text's colour too: a dark desktop's light text is unreadable on yellow.
+            if (role == Qt::BackgroundRole) value = kYellow;
+            if (role == Qt::ForegroundRole) value = QColor(Qt::black);
+            if (role == Qt::ToolTipRole) value = ToQt(why);
         });
     } catch (const std::exception&) {
         // A value that cannot be shown leaves its cell empty; drawing goes on.

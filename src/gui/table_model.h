@@ -27,6 +27,9 @@ public:
     // The field shown in column, or nullptr (no such column, or the table no
     // longer has the field).
     TField* ColumnField(int column) const;
+    // The grid texts of every column of a view row, read at once; empty for
+    // a row the model does not show or cannot read.
+    std::vector<std::string> RowTexts(int viewRow) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

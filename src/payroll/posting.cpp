@@ -123,6 +123,7 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
     // A row QuickBooks held already is processed: it is there.
     Log(posting, "Records processed : " + std::to_string(tally.accepted + tally.alreadyThere));
     if (tally.alreadyThere > 0) Log(posting, "Records already in QuickBooks : " + std::to_string(tally.alreadyThere));
+    CallIfSet(posting.counted, tally.accepted, tally.alreadyThere, tally.notSent);
     const std::vector<std::string> notes = PassNotes(*lock, journal ? journal->DamagedLines() : 0);
     for (const std::string& note : notes) Log(posting, note);
     if (!tally.errors.empty()) {

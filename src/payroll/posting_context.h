@@ -28,6 +28,9 @@ struct PayrollPosting {
     // The posting journal (KVRTime.journal beside the configuration file);
     // empty keeps none.
     std::string journalFile;
+    // Told, before the report, how many rows were accepted, were there
+    // already and were not posted.
+    std::function<void(int accepted, int alreadyThere, int notSent)> counted = {};
 };
 
 // The pass's state: rows QuickBooks accepted, rows it held already, rows not

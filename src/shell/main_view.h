@@ -19,6 +19,17 @@ struct TDialogState {
     std::string InitialDir;  // empty until something sets it
 };
 
+// Which report the memo dialog shows, so that a window can name it.
+enum class TReportKind { Validation, Posting, Undo, Check };
+
+// What a posting pass did, handed with its report: rows QuickBooks accepted,
+// rows it held already, rows not posted.
+struct TPostingCounts {
+    int posted = 0;
+    int alreadyThere = 0;
+    int notSent = 0;
+};
+
 class IMainView : public IMessageBoxes {
 public:
     // Status bar: panel 0, 1 or 2.
@@ -51,8 +62,10 @@ public:
     virtual std::optional<std::string> ExecuteOpenDialog() = 0;
     virtual std::optional<std::string> ExecuteSaveDialog(const std::string& proposedName) = 0;
 
-    // The modal memo dialog with these lines.
-    virtual void ShowReport(const std::vector<std::string>& lines) = 0;
+    // The modal memo dialog with these lines; counts only with a posting
+    // report whose pass got as far as counting.
+    virtual void ShowReport(const std::vector<std::string>& lines, TReportKind kind,
+                            const std::optional<TPostingCounts>& counts) = 0;
 
     // The text boxes of the hidden "Sand Box" tab: the last request sent and
     // the last response, one entry per line.

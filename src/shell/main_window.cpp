@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "payroll/payroll_grid.h"
@@ -229,13 +230,21 @@ void TfrmQBExp::FormCreate() {
 }
 
 void TfrmQBExp::FormClose() {
+    const std::vector<std::string> failures = SaveOnClose();
     ++commandDepth_;
+    for (const std::string& text : failures) view_.ShowException(text);
+    --commandDepth_;
+}
+
+std::vector<std::string> TfrmQBExp::SaveOnClose() {
+    ++commandDepth_;
+    std::vector<std::string> failures;
     // Each save is tried whatever happened to the one before it.
-    const auto step = [this](const std::function<void()>& body) {
+    const auto step = [&failures](const std::function<void()>& body) {
         try {
             body();
         } catch (const std::exception& e) {
-            view_.ShowException(e.what());
+            failures.push_back(e.what());
         }
     };
     step([this] { PostIfEditing(mtQBPay); });
@@ -247,6 +256,7 @@ void TfrmQBExp::FormClose() {
         if (fEmpModified) SaveQBEmployees(fnQBEmp);
     });
     --commandDepth_;
+    return failures;
 }
 
 void TfrmQBExp::FormDestroy() {
@@ -440,7 +450,13 @@ void TfrmQBExp::LoadPayroll(const std::string& fileName) {
 
 void TfrmQBExp::RelinkTMarloEmployees() { kvr::RelinkTMarloEmployees(Linking()); }
 
-void TfrmQBExp::ShowReport(const std::vector<std::string>& lines) { view_.ShowReport(lines); }
+void TfrmQBExp::ShowReport(const std::vector<std::string>& lines) {
+    view_.ShowReport(lines, TReportKind::Validation, std::nullopt);
+}
+
+std::function<void(const std::vector<std::string>&)> TfrmQBExp::ReportTo(TReportKind kind) {
+    return [this, kind](const std::vector<std::string>& lines) { view_.ShowReport(lines, kind, std::nullopt); };
+}
 
 void TfrmQBExp::OpenPayroll1Click() {
     RunCommand([this] {
@@ -458,17 +474,24 @@ PayrollCheck TfrmQBExp::Check() {
 }
 
 PayrollPosting TfrmQBExp::Posting(const QBExchange& exchange) {
+    // The pass tells its counts just before its report.
+    auto counts = std::make_shared<std::optional<TPostingCounts>>();
     return PayrollPosting{exchange,
                           PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo},
                           fnPayroll,
                           fLog.get(),
                           clock_,
-                          [this](const std::vector<std::string>& lines) { ShowReport(lines); },
+                          [this, counts](const std::vector<std::string>& lines) {
+                              view_.ShowReport(lines, TReportKind::Posting, *counts);
+                          },
                           [this] {
                               view_.SetEnabled(TControl::btnPost, false);
                               view_.SetEnabled(TControl::PostPayrolltoQB1, false);
                           },
-                          JournalFile()};
+                          JournalFile(),
+                          [counts](int accepted, int alreadyThere, int notSent) {
+                              *counts = TPostingCounts{accepted, alreadyThere, notSent};
+                          }};
 }
 
 std::string TfrmQBExp::JournalFile() const { return InExeFolder(kJournalFileName); }
@@ -497,16 +520,14 @@ void TfrmQBExp::CheckPayrollWithQB1Click() {
     RunCommand([this] {
         const QBExchange exchange = Exchange();
         CheckPayrollWithQB(PayrollQBCheck{exchange, PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo},
-                                          JournalFile(),
-                                          [this](const std::vector<std::string>& lines) { ShowReport(lines); }});
+                                          JournalFile(), ReportTo(TReportKind::Check)});
     });
 }
 
 void TfrmQBExp::UndoLastPosting1Click() {
     RunCommand([this] {
         const QBExchange exchange = Exchange();
-        UndoLastPosting(PostingUndo{exchange, JournalFile(), mtKXEmp, clock_,
-                                    [this](const std::vector<std::string>& lines) { ShowReport(lines); }});
+        UndoLastPosting(PostingUndo{exchange, JournalFile(), mtKXEmp, clock_, ReportTo(TReportKind::Undo)});
     });
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "matching/employee_lists.h"
 #include "matching/linking.h"
@@ -54,6 +55,10 @@ public:
     // ---- start-up and shutdown
     void FormCreate();
     void FormClose();
+    // What closing does, without showing anything: the texts of the steps
+    // that failed, each step tried whatever the one before did. A step that
+    // failed leaves its table's modified flag, so the next call tries again.
+    std::vector<std::string> SaveOnClose();
     // Also run by the destructor when it has not run yet.
     void FormDestroy();
 
@@ -175,6 +180,8 @@ private:
     // The posting journal, beside the configuration file.
     std::string JournalFile() const;
     void ShowLoadMessage(const std::string& text);
+    // The memo dialog for a report of this kind.
+    std::function<void(const std::vector<std::string>&)> ReportTo(TReportKind kind);
     void ClearShowUnlinkedOnly();
     void HookTables();
 

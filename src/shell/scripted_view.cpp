@@ -93,7 +93,8 @@ void TScriptedView::ShowException(const std::string& text) {
     Record(entry);
 }
 
-void TScriptedView::ShowReport(const std::vector<std::string>& lines) {
+void TScriptedView::ShowReport(const std::vector<std::string>& lines, TReportKind,
+                               const std::optional<TPostingCounts>&) {
     Take(Item::Report, "[report]");
     reports_.push_back(lines);
     Record("[report]");

@@ -78,7 +78,8 @@ public:
     TDialogState& SaveDialog() override { return saveDialog_; }
     std::optional<std::string> ExecuteOpenDialog() override;
     std::optional<std::string> ExecuteSaveDialog(const std::string& proposedName) override;
-    void ShowReport(const std::vector<std::string>& lines) override;
+    void ShowReport(const std::vector<std::string>& lines, TReportKind kind,
+                    const std::optional<TPostingCounts>& counts) override;
     std::vector<std::string>& memResults() override { return memResults_; }
     std::vector<std::string>& memParse() override { return memParse_; }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "gui/memo_dialog.h"
 #include "gui_fixture.h"
 #include "support/collation.h"
 #include "support/util_time.h"
@@ -30,10 +31,20 @@ private slots:
     void badTimeTextLeavesTheValueAndShowsTheError();
     void currentRowFollowsTheTableBothWays();
     void modelsStayConsistentWhileRowsChange();
+    void columnsFitWholeNamesAndKeepWhatTheOperatorDragged();
+    void findBoxMovesToTheNextMatchAsTheOperatorTypes();
+    void emptyGridsSayWhatToDoFirst();
 
 private:
     bool Yellow(const TDBGrid& grid, int row, int column = 0) const {
         return grid.Model().index(row, column).data(Qt::BackgroundRole) == QVariant(QColor(255, 255, 0));
+    }
+    static QString Tip(const TDBGrid& grid, int row, int column) {
+        return grid.Model().index(row, column).data(Qt::ToolTipRole).toString();
+    }
+    // A yellow cell's text is dark whatever the desktop's theme; others keep the grid's.
+    static bool DarkText(const TDBGrid& grid, int row, int column) {
+        return grid.Model().index(row, column).data(Qt::ForegroundRole) == QVariant(QColor(Qt::black));
     }
     // Types text into the cell's editor and presses Enter, as the operator does.
     void TypeIntoCell(TDBGrid& grid, int row, int column, const QString& text) {
@@ -62,6 +73,8 @@ void GridTest::unlinkedEmployeeRowsAreYellowAndLinkedOnesAreNot() {
         linked += isLinked;
         for (int column = 0; column < grid.Model().columnCount(); ++column) {
             QVERIFY2(Yellow(grid, row, column) == !isLinked, qPrintable(QString("row %1 column %2").arg(row).arg(column)));
+            QCOMPARE(DarkText(grid, row, column), !isLinked);
+            QCOMPARE(Tip(grid, row, column), isLinked ? QString() : QString("Not joined to a Korvex employee"));
         }
     }
     QCOMPARE(linked, 3);
@@ -78,17 +91,159 @@ void GridTest::invalidPayrollCellsAreYellow() {
     ShowTab(TTab::Employees);
     Trigger("ToolButton2");  // Auto Link: 101 to 103
 
-    form->Modal().InspectNextReport();
+    // The grid repaints as validation ends, before its report is closed.
+    TDBGrid& grid = *Grid("wwDBGrid4");
+    int paintsBeforeReport = -1;
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int& count;
+        explicit PaintCounter(int& counter) : count(counter) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter(paints);
+    grid.viewport()->installEventFilter(&counter);
+    form->Modal().InspectNextReport([&](TfmDlgMemo&) {
+        QCoreApplication::processEvents();
+        paintsBeforeReport = paints;
+    });
     ShowTab(TTab::Payroll);
+    QCoreApplication::processEvents();
+    paints = 0;
     Trigger("btnValidate");
-    const TDBGrid& grid = *Grid("wwDBGrid4");
+    QVERIFY2(paintsBeforeReport > 0, "the grid was not repainted when validation ended");
+
     const int id = ColumnOf(grid, "Id"), earn = ColumnOf(grid, "Earn"), time = ColumnOf(grid, "Time");
     QCOMPARE(grid.Model().rowCount(), 3);
     for (int row = 0; row < grid.Model().rowCount(); ++row) {
-        QCOMPARE(Yellow(grid, row, id), grid.Model().index(row, id).data().toInt() == 900);
-        QCOMPARE(Yellow(grid, row, earn), grid.Model().index(row, earn).data().toString() == "BONUS");
+        const bool badId = grid.Model().index(row, id).data().toInt() == 900;
+        const bool badCode = grid.Model().index(row, earn).data().toString() == "BONUS";
+        QCOMPARE(Yellow(grid, row, id), badId);
+        QCOMPARE(Yellow(grid, row, earn), badCode);
         QVERIFY(!Yellow(grid, row, time));
+        QCOMPARE(DarkText(grid, row, id), badId);
+        QCOMPARE(Tip(grid, row, id),
+                 badId ? QString("Employee Id not found in QuickBooks (not linked to a QuickBooks employee)") : QString());
+        QCOMPARE(Tip(grid, row, earn), badCode ? QString("Pay code given to no wage type") : QString());
+        QCOMPARE(Tip(grid, row, time), QString());
     }
+}
+
+void GridTest::columnsFitWholeNamesAndKeepWhatTheOperatorDragged() {
+    Start();
+    TDBGrid& grid = *Grid("wwDBGrid2");
+    const auto fits = [&grid](int column) {
+        const int width = grid.horizontalHeader()->sectionSize(column);
+        for (int row = 0; row < grid.Model().rowCount(); ++row) {
+            const QString text = grid.Model().index(row, column).data().toString();
+            const int needed = std::min(grid.fontMetrics().horizontalAdvance(text), grid.MaxFitWidth() - 8);
+            if (needed > width) return false;
+        }
+        return width <= grid.MaxFitWidth();
+    };
+    for (const char* field : {"LastName", "FirstName", "ListId"}) QVERIFY2(fits(ColumnOf(grid, field)), field);
+
+    // An edit that makes a name longer widens its column.
+    TMemTable& employees = form->Form().mtQBEmp;
+    const int lastName = ColumnOf(grid, "LastName");
+    const int before = grid.horizontalHeader()->sectionSize(lastName);
+    employees.First();
+    employees.Edit();
+    employees.FieldByName("LastName").SetAsString("Vanderstraeten-Oppenheimer");
+    employees.Post();
+    QVERIFY(grid.horizontalHeader()->sectionSize(lastName) > before);
+    QVERIFY(fits(lastName));
+
+    // A column the operator sized keeps that width through edits and loads.
+    const int firstName = ColumnOf(grid, "FirstName");
+    grid.horizontalHeader()->resizeSection(firstName, 37);
+    employees.Edit();
+    employees.FieldByName("FirstName").SetAsString("Maximiliana-Theodora");
+    employees.Post();
+    QCOMPARE(grid.horizontalHeader()->sectionSize(firstName), 37);
+    form->Modal().AnswerNextBox(true);
+    Trigger("ReloadQBEmployees1");
+    QCOMPARE(grid.horizontalHeader()->sectionSize(firstName), 37);
+    QVERIFY(fits(lastName));
+
+    // Wage types: the "EID" column the operator types codes into shows them whole.
+    Trigger("LoadWageTypes1");
+    TDBGrid& wages = *Grid("wwDBGrid1");
+    QVERIFY(wages.Model().setData(wages.Model().index(0, ColumnOf(wages, "EID")), "OVTM"));
+    const int eid = ColumnOf(wages, "EID");
+    QVERIFY(wages.horizontalHeader()->sectionSize(eid) >= wages.fontMetrics().horizontalAdvance("OVTM"));
+}
+
+void GridTest::findBoxMovesToTheNextMatchAsTheOperatorTypes() {
+    Start();
+    TDBGrid& grid = *Grid("wwDBGrid2");
+    TMemTable& employees = form->Form().mtQBEmp;
+    const int lastName = ColumnOf(grid, "LastName");
+    // Two employees whose last names share their start, far apart.
+    employees.Last();
+    employees.Edit();
+    employees.FieldByName("LastName").SetAsString("Zyxwabc");
+    employees.Post();
+    const int last = employees.RecNo();
+    employees.First();
+    employees.Next();
+    employees.Edit();
+    employees.FieldByName("LastName").SetAsString("Zyxwdef");
+    employees.Post();
+    const int second = employees.RecNo();
+    employees.First();
+
+    ShowTab(TTab::Employees);
+    form->activateWindow();
+    QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+    auto* box = Find<QLineEdit>("edFind2");
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, "zyx");
+    QCOMPARE(employees.RecNo(), second);
+    QCOMPARE(grid.currentIndex().row(), second);
+    // Typing on keeps a row that still matches, or moves to the next one.
+    QTest::keyClicks(box, "w");
+    QCOMPARE(employees.RecNo(), second);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(employees.RecNo(), last);
+    QTest::keyClick(box, Qt::Key_Return);  // round to the top again
+    QCOMPARE(employees.RecNo(), second);
+    QTest::keyClicks(box, "a");
+    QCOMPARE(employees.RecNo(), last);
+    QCOMPARE(FromQt(grid.Model().index(last, lastName).data().toString()), std::string("Zyxwabc"));
+
+    // By Id, in the lower grid's own box.
+    auto* lower = Find<QLineEdit>("edFind3");
+    lower->setFocus();
+    QTest::keyClicks(lower, "103");
+    QCOMPARE(FromQt(Grid("wwDBGrid3")->Model().index(form->Form().mtKXEmp.RecNo(), ColumnOf(*Grid("wwDBGrid3"), "Id"))
+                        .data()
+                        .toString()),
+             std::string("103"));
+    QCOMPARE(Grid("wwDBGrid3")->currentIndex().row(), form->Form().mtKXEmp.RecNo());
+}
+
+void GridTest::emptyGridsSayWhatToDoFirst() {
+    // No company file and no caches: the employee grid asks for the company.
+    dir->Write("KVRTime.cfg", "[SPECIAL]\r\nQBEdition=0\r\n");
+    Start();
+    QVERIFY(Grid("wwDBGrid2")->EmptyHint().contains("Open Quick Books file"));
+    QVERIFY(Grid("wwDBGrid1")->EmptyHint().contains("Open Quick Books file"));
+    QVERIFY(Grid("wwDBGrid4")->EmptyHint().contains("Open Payroll File"));
+    QCOMPARE(Grid("wwDBGrid3")->EmptyHint(), QString());  // the Korvex list is there
+
+    // With the company chosen, the grids say what comes next; once rows are
+    // there, they say nothing.
+    form->Modal().ChooseNextFile(company);
+    Trigger("mnuOpen");
+    QVERIFY(Grid("wwDBGrid2")->EmptyHint().contains("Load New Employees from QB"));
+    Trigger("LoadEmployeeList1");
+    QCOMPARE(Grid("wwDBGrid2")->EmptyHint(), QString());
+    form->Modal().ChooseNextFile(WritePayroll({{101, "REG", 60}}));
+    Trigger("OpenPayroll1");
+    QCOMPARE(Grid("wwDBGrid4")->EmptyHint(), QString());
+    TakeSeen();
 }
 
 void GridTest::titleClickSortsTheEmployeeGridsOnly() {

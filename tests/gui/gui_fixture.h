@@ -91,6 +91,7 @@ protected:
 
     // Opens the window on the folder, scripted, and runs start-up.
     void Start() {
+        seenTaken = 0;
         form = std::make_unique<TMainForm>(dir->Path().string());
         form->Modal().Script([this](const std::string& what) { unscripted.push_back(what); });
         for (const char* name : {"wwDBGrid1", "wwDBGrid2", "wwDBGrid3", "wwDBGrid4"}) {

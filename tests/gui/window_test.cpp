@@ -12,17 +12,29 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QSplitter>
 
 #include <filesystem>
 
 #include "gui/control_names.h"
 #include "gui/memo_dialog.h"
+#include "gui/status_panels.h"
 #include "gui_fixture.h"
 
 namespace kvr::gui::test {
 
 class WindowTest : public GuiFixture {
     Q_OBJECT
+
+    // A menu text without its mnemonic mark.
+    static QString Plain(QString text) { return text.remove(QRegularExpression("&(?!&)")); }
 
 private slots:
     void captionsMenusAndEnablingAtStart();
@@ -33,7 +45,13 @@ private slots:
     void exitClosesTheWindowAndSavesWhatChanged();
     void reportDialogShowsTheValidationReportLineForLine();
     void memoDialogIsTheFixedPitchOkDialog();
+    void reportWindowCopiesAndSavesItsText();
+    void postingReportCountsWhatThePassDid();
     void postingOverTheSimulatorDisablesPost();
+    void statusTextsAreShownAtMostThirtyTimesASecond();
+    void menusHaveMnemonicsShortcutsAndAbout();
+    void windowLayoutIsRememberedInItsOwnSection();
+    void aFailedSaveOnCloseAsksWhatToDo();
 };
 
 void WindowTest::captionsMenusAndEnablingAtStart() {
@@ -41,10 +59,12 @@ void WindowTest::captionsMenusAndEnablingAtStart() {
     QCOMPARE(form->windowTitle(), QString("Payroll Transfer for QUICK BOOKS [demo.qbw] ver 2.0  (Rev 5)"));
 
     QStringList menus;
-    for (const QAction* menu : form->menuBar()->actions()) menus << menu->text();
-    QCOMPARE(menus, (QStringList{"File", "Quick Books", "ZQT", "Transfer"}));
+    for (const QAction* menu : form->menuBar()->actions()) menus << Plain(menu->text());
+    QCOMPARE(menus, (QStringList{"File", "Quick Books", "ZQT", "Transfer", "Help"}));
     QStringList fileItems;
-    for (const QAction* item : Find<QMenu>("File1")->actions()) fileItems << (item->isSeparator() ? "-" : item->text());
+    for (const QAction* item : Find<QMenu>("File1")->actions()) {
+        fileItems << (item->isSeparator() ? "-" : Plain(item->text()));
+    }
     QCOMPARE(fileItems, (QStringList{"Open Payroll File", "-", "Open Quick Books file", "-", "Exit"}));
 
     for (const TControl control : kAllControls) {
@@ -52,7 +72,7 @@ void WindowTest::captionsMenusAndEnablingAtStart() {
         QVERIFY2(found, ControlName(control));
         const QString caption = QString::fromStdString(std::string(ControlCaption(control)));
         if (const auto* action = qobject_cast<const QAction*>(found)) {
-            QCOMPARE(action->text(), caption);
+            QCOMPARE(Plain(action->text()), caption);
         } else {
             QCOMPARE(qobject_cast<const QAbstractButton*>(found)->text(), caption);
         }
@@ -134,28 +154,23 @@ void WindowTest::cancellingADialogEndsTheCommandWithoutComplete() {
     form->Modal().ChooseNextFile(std::nullopt);
     Trigger("OpenEmployeefile1");
     QCOMPARE(TakeSeen(), Strings{"[open Employee File|*.bin] (cancelled)"});
-    QCOMPARE(Find<QLabel>("StatusPanel0")->text(), QString("Operation:Load Employee File"));
-    QCOMPARE(Find<QLabel>("StatusPanel1")->text(), QString());
+    QTRY_COMPARE(Find<QLabel>("StatusPanel0")->text(), QString("Operation:Load Employee File"));
+    QTRY_COMPARE(Find<QLabel>("StatusPanel1")->text(), QString());
 }
 
 void WindowTest::longRunsShowTheirRowsInTheStatusBar() {
     Start();
     auto* bar = Find<QProgressBar>("ProgressBar1");
     form->Form().ShowRowProgress(3, 10);
-    QVERIFY(bar->isVisible());
+    QTRY_VERIFY(bar->isVisible());
     QCOMPARE(bar->text(), QString("row 3 of 10"));
     form->Form().ShowRowProgress(0, 0);
     QVERIFY(!bar->isVisible());
 
-    // Auto Link walks every QuickBooks employee and ends with the bar hidden.
+    // Auto Link walks every QuickBooks employee and ends with the bar hidden
+    // (a run this short shows its rows once at most: they are coalesced).
     ShowTab(TTab::Employees);
-    int shown = 0;
-    QTimer watcher;
-    connect(&watcher, &QTimer::timeout, this, [&] { shown += bar->isVisible(); });
-    watcher.start(0);
     Trigger("ToolButton2");
-    watcher.stop();
-    QVERIFY(shown > 0);
     QVERIFY(!bar->isVisible());
     QCOMPARE(form->PanelText(1), std::string("Complete"));
 }
@@ -179,9 +194,13 @@ void WindowTest::reportDialogShowsTheValidationReportLineForLine() {
     Start();
     Strings shown;
     QString title, font;
+    std::string summary;
     bool fixedPitch = false;
+    const QWidget* owner = nullptr;
     form->Modal().InspectNextReport([&](TfmDlgMemo& dialog) {
         title = dialog.windowTitle();
+        summary = dialog.Summary();
+        owner = dialog.parentWidget();
         fixedPitch = QFontInfo(dialog.RichEdit1->font()).fixedPitch();
         const std::string text = dialog.Text();
         std::size_t start = 0;
@@ -198,24 +217,41 @@ void WindowTest::reportDialogShowsTheValidationReportLineForLine() {
     QCOMPARE(shown, reported);
     QCOMPARE(shown.front(), std::string());  // the report opens with an empty line
     QVERIFY(std::any_of(shown.begin(), shown.end(), [](const std::string& line) { return line.find("900") != std::string::npos; }));
-    QCOMPARE(title, QString("Dialog"));
+    QCOMPARE(title, QString("Validation Report"));
+    QCOMPARE(summary, std::string("2 employee Ids and 2 pay codes listed"));
+    QCOMPARE(owner, static_cast<const QWidget*>(form.get()));
     QVERIFY(fixedPitch);
 }
 
 void WindowTest::memoDialogIsTheFixedPitchOkDialog() {
     TfmDlgMemo dialog;
-    QCOMPARE(dialog.size(), QSize(493, 176));
     QVERIFY(dialog.OKBtn->isDefault());
-    QCOMPARE(dialog.OKBtn->geometry(), QRect(206, 0, 75, 25));
-    QCOMPARE(dialog.RichEdit1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(dialog.RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(dialog.OKBtn->text(), QString("OK"));
+    QCOMPARE(dialog.CopyBtn->text(), QString("Copy"));
+    QCOMPARE(dialog.SaveBtn->text(), QString("Save..."));
+    QVERIFY(dialog.isSizeGripEnabled());
+    QCOMPARE(dialog.RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(dialog.RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(dialog.RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QVERIFY(QFontInfo(dialog.RichEdit1->font()).fixedPitch());
+    QCOMPARE(dialog.RichEdit1->font().pointSizeF(), QApplication::font().pointSizeF());
     QVERIFY(!dialog.RichEdit1->isReadOnly());
 
+    // Long lines stay whole and the window scrolls to them both ways.
     Strings lines = {"", "first after an empty one"};
-    for (int i = 0; i < 40; ++i) lines.push_back("line " + std::to_string(i));
+    for (int i = 0; i < 400; ++i) lines.push_back("line " + std::to_string(i) + " " + std::string(300, 'x'));
     dialog.SetLines(lines);
+    dialog.show();
+    QCoreApplication::processEvents();
     QCOMPARE(dialog.RichEdit1->document()->blockCount(), static_cast<int>(lines.size()));
+    QCOMPARE(dialog.RichEdit1->document()->lineCount(), static_cast<int>(lines.size()));
+    QVERIFY(dialog.RichEdit1->horizontalScrollBar()->isVisible());
+    QVERIFY(dialog.RichEdit1->verticalScrollBar()->isVisible());
     QCOMPARE(dialog.Text().substr(0, 26), std::string("\r\nfirst after an empty one"));
+    const QSize before = dialog.size();
+    dialog.resize(before + QSize(100, 100));
+    QCOMPARE(dialog.size(), before + QSize(100, 100));
+    dialog.hide();
 
     // The close box ends Execute as OK does.
     QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
@@ -230,6 +266,63 @@ void WindowTest::memoDialogIsTheFixedPitchOkDialog() {
     dialog.Execute();
     QCOMPARE(focused, static_cast<QWidget*>(dialog.OKBtn));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void WindowTest::reportWindowCopiesAndSavesItsText() {
+    WritePayroll({{900, "BONUS", 30}, {901, "BONUS", 30}, {101, "XX", 30}});
+    Start();
+    const std::string saved = dir->File("report.txt");
+    QString copied;
+    form->Modal().InspectNextReport([&](TfmDlgMemo& dialog) {
+        QCOMPARE(dialog.Summary(), std::string("3 employee Ids and 2 pay codes listed"));
+        dialog.CopyBtn->click();
+        copied = QGuiApplication::clipboard()->text();
+        form->Modal().ChooseNextFile(saved);
+        dialog.SaveBtn->click();
+        // A cancelled save writes nothing and shows nothing.
+        form->Modal().ChooseNextFile(std::nullopt);
+        dialog.SaveBtn->click();
+    });
+    Trigger("btnValidate");
+    Strings reported;
+    Strings files;
+    for (const std::string& entry : TakeSeen()) {
+        if (entry.rfind("| ", 0) == 0) reported.push_back(entry.substr(2));
+        if (entry.rfind("[save ", 0) == 0) files.push_back(entry);
+    }
+    QCOMPARE(files, (Strings{"[save Text File|*.txt] " + saved, "[save Text File|*.txt] (cancelled)"}));
+    std::string expected;
+    for (const std::string& line : reported) expected += line + "\r\n";
+    QCOMPARE(kvr::test::TempDir::Read(saved), expected);
+    QString copiedExpected;
+    for (std::size_t i = 0; i < reported.size(); ++i) copiedExpected += (i ? "\n" : "") + QString::fromStdString(reported[i]);
+    QCOMPARE(copied, copiedExpected);
+}
+
+void WindowTest::postingReportCountsWhatThePassDid() {
+    // Two rows post, one earn code no wage type has is not sent; posting the
+    // same payroll again finds the two in QuickBooks already.
+    WritePayroll({{101, "REG", 480}, {102, "REG", 60}, {101, "ZZ", 30}});
+    Start();
+    Trigger("LoadWageTypes1");
+    TDBGrid& wages = *Grid("wwDBGrid1");
+    QVERIFY(wages.Model().setData(wages.Model().index(0, ColumnOf(wages, "EID")), "REG"));
+    ShowTab(TTab::Employees);
+    Trigger("ToolButton2");
+    ShowTab(TTab::Payroll);
+    Strings summaries, titles;
+    const auto inspect = [&](TfmDlgMemo& dialog) {
+        summaries.push_back(dialog.Summary());
+        titles.push_back(FromQt(dialog.windowTitle()));
+    };
+    form->Modal().InspectNextReport(inspect);
+    Trigger("PostPayrolltoQB1");
+    form->Form().LoadPayroll(dir->File("qbData.bin"));
+    form->Modal().InspectNextReport(inspect);
+    Trigger("PostPayrolltoQB1");
+    QCOMPARE(titles, (Strings{"Posting Report", "Posting Report"}));
+    QCOMPARE(summaries, (Strings{"2 rows posted, 0 rows already in QuickBooks, 1 row not sent",
+                                 "0 rows posted, 2 rows already in QuickBooks, 1 row not sent"}));
 }
 
 void WindowTest::postingOverTheSimulatorDisablesPost() {
@@ -251,6 +344,161 @@ void WindowTest::postingOverTheSimulatorDisablesPost() {
     QCOMPARE(qbsim::CompanyFile(company).TimeEntries().size(), std::size_t{2});
     QVERIFY2(!std::filesystem::exists(dir->File("qbData.bin")), "a clean pass archives the payroll");
     QVERIFY(!Find<QWidget>("ProgressBar1")->isVisible());
+}
+
+void WindowTest::statusTextsAreShownAtMostThirtyTimesASecond() {
+    Start();
+    auto* bar = Find<TStatusPanels>("StatusBar1");
+    auto* panel = Find<QLabel>("StatusPanel1");
+    auto* progress = Find<QProgressBar>("ProgressBar1");
+    QTest::qWait(TStatusPanels::kShowIntervalMs);
+    // A long run tells its progress many thousand times, pumping events
+    // after each text as the core does.
+    const int before = bar->Showings();
+    QElapsedTimer clock;
+    clock.start();
+    int rows = 0;
+    while (clock.elapsed() < 300) {
+        ++rows;
+        form->Form().ShowProgress("row " + std::to_string(rows));
+        form->Form().ShowRowProgress(rows, 1000000);
+    }
+    const qint64 elapsed = clock.elapsed();
+    const int showings = bar->Showings() - before;
+    QVERIFY2(rows > 100, qPrintable(QString("%1 rows").arg(rows)));
+    QVERIFY2(showings >= 1 && showings <= elapsed / TStatusPanels::kShowIntervalMs + 2,
+             qPrintable(QString("%1 showings of %2 rows in %3 ms").arg(showings).arg(rows).arg(elapsed)));
+    // The last text and row always reach the screen.
+    QTRY_COMPARE(panel->text(), QString("row %1").arg(rows));
+    QTRY_COMPARE(progress->value(), rows);
+    QCOMPARE(form->PanelText(1), "row " + std::to_string(rows));
+    form->Form().ShowRowProgress(0, 0);
+    QVERIFY(!progress->isVisible());
+}
+
+void WindowTest::menusHaveMnemonicsShortcutsAndAbout() {
+    Start();
+    QCOMPARE(form->findChild<QAction*>("OpenPayroll1")->shortcut(), QKeySequence("Ctrl+O"));
+    QCOMPARE(form->findChild<QAction*>("ValidatePayroll1")->shortcut(), QKeySequence("F5"));
+    QCOMPARE(form->findChild<QAction*>("Exit1")->shortcut(), QKeySequence("Ctrl+Q"));
+    // Every menu and item has a mnemonic, none twice within one menu.
+    for (const QAction* menu : form->menuBar()->actions()) {
+        QVERIFY2(menu->text().contains(QRegularExpression("&[^&]")), qPrintable(menu->text()));
+        QSet<QChar> letters;
+        for (const QAction* item : menu->menu()->actions()) {
+            if (item->isSeparator()) continue;
+            const qsizetype at = item->text().indexOf(QRegularExpression("&[^&]"));
+            QVERIFY2(at >= 0, qPrintable(item->text()));
+            const QChar letter = item->text().at(at + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(item->text()));
+            letters.insert(letter);
+        }
+    }
+
+    // Ctrl+O opens the payroll file dialog.
+    form->activateWindow();
+    form->Modal().ChooseNextFile(std::nullopt);
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(TakeSeen(), Strings{"[open Payroll File|*.bin] (cancelled)"});
+
+    form->Modal().AnswerNextBox();
+    Trigger("AboutKVRTime1");
+    const Strings about = TakeSeen();
+    QCOMPARE(about.size(), std::size_t{1});
+    QVERIFY2(about[0].starts_with(std::string("[info] KVRTime ") + KVR_VERSION + "\n"), about[0].c_str());
+    for (const std::string& part : {std::string("Qt ") + qVersion(), std::string("GNU Lesser General Public License"),
+                                    std::string("licence agreement")}) {
+        QVERIFY2(about[0].find(part) != std::string::npos, part.c_str());
+    }
+}
+
+void WindowTest::windowLayoutIsRememberedInItsOwnSection() {
+    dir->Write("KVRTime.cfg",
+               "[SPECIAL]\r\nQBEdition=0\r\nQBCompany=" + company + "\r\n[Other]\r\nKeep=this\r\n");
+    Start();
+    form->resize(900, 640);
+    form->move(40, 30);
+    auto* splitter = Find<QSplitter>("Splitter1");
+    splitter->setSizes({300, 100});
+    const QList<int> sizes = splitter->sizes();
+    TDBGrid& grid = *Grid("wwDBGrid2");
+    const int lastName = ColumnOf(grid, "LastName");
+    grid.horizontalHeader()->resizeSection(lastName, 211);  // as the operator drags it
+    Stop();
+    const std::string config = kvr::test::TempDir::Read(dir->File("KVRTime.cfg"));
+    QVERIFY2(config.find("[Other]\r\nKeep=this\r\n") != std::string::npos, config.c_str());
+    QVERIFY2(config.find("QBCompany=" + company + "\r\n") != std::string::npos, config.c_str());
+    QVERIFY2(config.find("[Window]\r\n") != std::string::npos, config.c_str());
+    QVERIFY2(config.find("Columns wwDBGrid2=LastName=211\r\n") != std::string::npos, config.c_str());
+
+    Start();
+    QCOMPARE(form->size(), QSize(900, 640));
+    QCOMPARE(form->pos(), QPoint(40, 30));
+    QCOMPARE(Find<QSplitter>("Splitter1")->sizes(), sizes);
+    // The dragged width is kept over a fresh load; the other columns fit.
+    QCOMPARE(Grid("wwDBGrid2")->horizontalHeader()->sectionSize(lastName), 211);
+    form->Modal().AnswerNextBox(true);
+    Trigger("ReloadQBEmployees1");
+    QCOMPARE(Grid("wwDBGrid2")->horizontalHeader()->sectionSize(lastName), 211);
+}
+
+void WindowTest::aFailedSaveOnCloseAsksWhatToDo() {
+    Start();
+    TfrmQBExp& frm = form->Form();
+    // The employee cache cannot be written: its path is a folder.
+    const std::string blocked = dir->File("blocked");
+    std::filesystem::create_directory(blocked);
+    frm.fnQBEmp = blocked;
+    const auto change = [&frm] {
+        frm.mtQBEmp.First();
+        frm.mtQBEmp.Edit();
+        frm.mtQBEmp.FieldByName("ID").SetAsInteger(101);
+        frm.mtQBEmp.Post();
+    };
+    change();
+
+    // Cancel: the window stays, with the change.
+    form->Modal().AnswerNextCloseQuestion(TCloseAnswer::Cancel);
+    QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    Strings seen = TakeSeen();
+    QCOMPARE(seen.size(), std::size_t{1});
+    QVERIFY2(seen[0].starts_with("[not saved] ") && seen[0].ends_with(" -> Cancel"), seen[0].c_str());
+    QVERIFY(frm.fEmpModified);
+
+    // Retry tries again; failing again, it asks again.
+    form->Modal().AnswerNextCloseQuestion(TCloseAnswer::Retry);
+    form->Modal().AnswerNextCloseQuestion(TCloseAnswer::Cancel);
+    QVERIFY(!form->close());
+    seen = TakeSeen();
+    QCOMPARE(seen.size(), std::size_t{2});
+    QVERIFY(seen[0].ends_with(" -> Retry"));
+    QVERIFY(seen[1].ends_with(" -> Cancel"));
+    // Once the cache can be written, closing saves it without a question.
+    frm.fnQBEmp = dir->File("qbEmp.bin");
+    QVERIFY(form->close());
+    QCOMPARE(TakeSeen(), Strings{});
+    QVERIFY(std::filesystem::exists(dir->File("qbEmp.bin")));
+
+    // Close Without Saving: closes and writes nothing.
+    Stop();
+    std::filesystem::remove(dir->File("qbEmp.bin"));
+    Start();
+    TfrmQBExp& again = form->Form();
+    again.fnQBEmp = blocked;
+    again.mtQBEmp.First();
+    again.mtQBEmp.Edit();
+    again.mtQBEmp.FieldByName("ID").SetAsInteger(102);
+    again.mtQBEmp.Post();
+    form->Modal().AnswerNextCloseQuestion(TCloseAnswer::CloseWithoutSaving);
+    QVERIFY(form->close());
+    seen = TakeSeen();
+    QCOMPARE(seen.size(), std::size_t{1});
+    QVERIFY(seen[0].ends_with(" -> Close Without Saving"));
+    QVERIFY(!std::filesystem::exists(dir->File("qbEmp.bin")));
+    // Closed for good: the fixture's own closing would ask again.
+    testers.clear();
+    form.reset();
 }
 
 }  // namespace kvr::gui::test
