@@ -7,6 +7,7 @@
 //   kvrtool app DIR [--yes|--no] [--status] COMMAND...
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,6 +79,13 @@ int Run(const AppInvocation& invocation) {
 }  // namespace
 
 int RunAppCommand(const Args& args) {
+    // A folder that is not there is a mistake of the folder, not of the
+    // command line: that is what the operator needs to read.
+    std::error_code error;
+    if (!args.empty() && !args[0].starts_with("-") && !std::filesystem::exists(args[0], error)) {
+        std::fprintf(stderr, "The folder \"%s\" does not exist.\n", args[0].c_str());
+        return 1;
+    }
     std::string problem;
     const std::optional<AppInvocation> invocation = ParseAppInvocation(args, problem);
     if (!invocation) return Usage(problem);

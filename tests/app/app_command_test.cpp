@@ -540,7 +540,6 @@ TEST_F(AppCommand, WrongArgumentsGiveUsageBeforeAnythingRuns) {
     const std::string folder = Quoted(dir_.Path().string());
     for (const std::string& args : {
              std::string(),
-             Quoted(dir_.File("missing")) + " show-state",
              folder,
              folder + " --yes",
              folder + " frobnicate",
