@@ -67,6 +67,26 @@ Definition SplitDefinition(std::string_view text) {
     return {text.substr(0, end), csv::SplitDefinitionItems(text.substr(end + 1))};
 }
 
+bool IsDefinitionMarker(std::string_view value) {
+    for (const std::string_view marker : {csv::kFileVersionMarker, csv::kTableDefStart, csv::kTableDefEnd,
+                                          csv::kIndexDefStart, csv::kIndexDefEnd}) {
+        if (value == marker) return true;
+    }
+    return false;
+}
+
+// A line is never taken in part: a quote left open at its end means the
+// file was cut short or damaged there, and a value read up to the end of
+// the line (the "4" of a "450") would be stored as if it were whole.
+bool NextWholeLine(LineReader& lines, std::string_view& line) {
+    if (!lines.Next(line)) return false;
+    if (csv::EndsInsideQuotes(line)) {
+        throw EDatabaseError(FormatMessage("Line %s ends inside a quoted value; the file is cut short or damaged.",
+                                           {std::to_string(lines.LineNumber())}));
+    }
+    return true;
+}
+
 class CsvTableReader {
 public:
     CsvTableReader(TMemTable& table, std::string_view bytes) : table_(table), lines_(bytes) {}
@@ -93,7 +113,7 @@ private:
         bool inTable = false;
         bool inIndexes = false;
         std::string_view line;
-        while (lines_.Next(line)) {
+        while (NextWholeLine(lines_, line)) {
             const std::string first = ValueReader(line).Next();
             if (first == csv::kFileVersionMarker) continue;
             if (first == csv::kTableDefStart) {
@@ -211,7 +231,7 @@ private:
     // unread, so neither the final delimiter nor an empty last value is taken.
     void ReadRows(const std::vector<int>& columns) {
         std::string_view line;
-        while (lines_.Next(line)) {
+        while (NextWholeLine(lines_, line)) {
             // A row that fails is left pending; the table abandons it when the load ends.
             table_.Append();
             ValueReader values(line);
@@ -268,10 +288,8 @@ void CheckDefinitionText(std::string_view owner, std::string_view name,
 // The reader takes a header line whose first title is a marker for that
 // marker, and the rows would then be read as definitions.
 void CheckFirstTitle(const TField& field) {
-    const std::string_view title = field.DisplayName();
-    for (const std::string_view marker : {csv::kFileVersionMarker, csv::kTableDefStart, csv::kTableDefEnd,
-                                          csv::kIndexDefStart, csv::kIndexDefEnd}) {
-        if (title == marker) FailUnwritable("Field", field.FieldName(), "its display label is a definition marker");
+    if (IsDefinitionMarker(field.DisplayName())) {
+        FailUnwritable("Field", field.FieldName(), "its display label is a definition marker");
     }
 }
 
@@ -360,6 +378,17 @@ void AppendLine(std::string& out, std::string_view line) {
 }  // namespace
 
 void ReadCsvTable(TMemTable& table, std::string_view bytes) { CsvTableReader(table, bytes).Read(); }
+
+std::optional<std::vector<std::string>> CsvHeaderTitles(std::string_view bytes) {
+    LineReader lines(bytes);
+    std::string_view header;
+    if (!lines.Next(header)) return std::vector<std::string>{};
+    ValueReader values(header);
+    std::vector<std::string> titles;
+    while (!values.AtEnd()) titles.push_back(values.Next());
+    if (!titles.empty() && IsDefinitionMarker(titles.front())) return std::nullopt;
+    return titles;
+}
 
 std::string WriteCsvTable(const TMemTable& table) {
     std::vector<const TField*> stored;

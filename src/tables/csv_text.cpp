@@ -18,12 +18,25 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 }  // namespace
 
 bool LineReader::Next(std::string_view& line) {
-    while (pos_ < bytes_.size() && IsLineEnd(bytes_[pos_])) ++pos_;
+    // The first line starts at line 1 and every line end passed adds one;
+    // NUL bytes end lines for the reader but not for an editor.
+    if (lineNumber_ == 0) lineNumber_ = 1;
+    while (pos_ < bytes_.size() && IsLineEnd(bytes_[pos_])) {
+        const char c = bytes_[pos_++];
+        const bool crOfCrLf = c == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n';
+        if ((c == '\n' || c == '\r') && !crOfCrLf) ++lineNumber_;
+    }
     if (pos_ >= bytes_.size()) return false;
     const std::size_t start = pos_;
     while (pos_ < bytes_.size() && !IsLineEnd(bytes_[pos_])) ++pos_;
     line = bytes_.substr(start, pos_ - start);
     return true;
+}
+
+bool EndsInsideQuotes(std::string_view line) {
+    std::size_t quotes = 0;
+    for (const char c : line) quotes += c == kQuote ? 1 : 0;
+    return quotes % 2 != 0;
 }
 
 std::string ValueReader::Next() {

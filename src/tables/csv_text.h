@@ -18,16 +18,27 @@ public:
     explicit LineReader(std::string_view bytes) : bytes_(bytes) {}
     // The next line, or false at the end of the bytes.
     bool Next(std::string_view& line);
+    // The number, from 1, of the line Next gave last, as a text editor counts
+    // lines (CR LF, a lone CR and a lone LF each end one), so that a message
+    // can point the operator at it.
+    std::size_t LineNumber() const { return lineNumber_; }
 
 private:
     std::string_view bytes_;
     std::size_t pos_ = 0;
+    std::size_t lineNumber_ = 0;
 };
+
+// True when the line ends in quoted mode, as a line cut short inside a
+// quoted value does: every quote character switches the mode, so a doubled
+// one switches it twice.
+bool EndsInsideQuotes(std::string_view line);
 
 // Takes the values of one line from left to right. A quote character
 // switches quoted mode on; inside it a doubled quote stands for one and a
 // single one switches it off. A delimiter outside quoted mode ends the value
-// and is consumed with it. A quote left open runs to the end of the line.
+// and is consumed with it. A quote left open runs to the end of the line
+// (the table reader refuses such a line, see EndsInsideQuotes).
 class ValueReader {
 public:
     explicit ValueReader(std::string_view line) : line_(line) {}

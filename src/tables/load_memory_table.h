@@ -25,13 +25,26 @@ struct TableLoader {
     int rowMessageLimit = 0;
 };
 
-// Loads fileName into target through loader.scratch, read with the scratch
-// table's current format or, when given, with format for this one load.
+// Defines a table with its own fields and indexes (one of the schemas).
+using TableLayout = std::function<void(TMemTable&)>;
+
+// Loads fileName into target through loader.scratch. A file that starts with
+// the binary table file's signature is read as one; any other is read with
+// the scratch table's current format or, when given, with format for this
+// one load.
+//
+// With a layout, the target's own, a file must hold every key field of the
+// layout's indexes, and a CSV file without definitions is read onto the
+// layout: its column titles name the layout's fields (a title naming none
+// adds a text field); a file none of whose titles names a field of the
+// layout is no file of this table and fails. A load that fails leaves the
+// target as it was, and open: a target that was not gets the layout, empty.
+//
 // Errors are shown through loader.showMessage: "LoadMemoryTable: <text>" for
 // each row that cannot be stored (the load goes on), "LoadMemoryTable:<text>"
 // for an error that ends the load. Returns false iff the load was ended by
-// an error; the callers of the main window need not look.
+// an error.
 bool LoadMemoryTable(const std::string& fileName, TMemTable& target, const TableLoader& loader,
-                     std::optional<TableFormat> format = std::nullopt);
+                     std::optional<TableFormat> format = std::nullopt, const TableLayout& layout = {});
 
 }  // namespace kvr

@@ -70,4 +70,11 @@ void CreateQBWageTable(TMemTable& table) {
            {{"QBPayIndex1", "ListID", ixUnique}, {"QBPayIndex2", "EID", 0}}, "QBPayIndex1");
 }
 
+void CreateTimeSystemEmployeeTable(TMemTable& table) {
+    Define(table,
+           {{"Id", FieldType::Integer, 0}, {"Last Name", FieldType::String, 20}, {"First Name", FieldType::String, 15},
+            {"Hire Date", FieldType::DateTime, 0}, {"ListId", FieldType::String, 20}},
+           {{"EmpIDX", "Last Name;First Name;Hire Date", 0}, {"EmpIDX2", "Id", 0}}, "EmpIDX");
+}
+
 }  // namespace kvr

@@ -12,5 +12,10 @@ namespace kvr {
 void CreatePayrollTable(TMemTable& table, int mode);
 void CreateQBEmployeeTable(TMemTable& table);
 void CreateQBWageTable(TMemTable& table);
+// The fields and indexes the program needs of the time system's employee
+// list, for a list exported without its definitions: "EmpIDX" on the names
+// and hire date (current), "EmpIDX2" on "Id". Texts are as long as
+// QuickBooks' own names, so that the two compare alike.
+void CreateTimeSystemEmployeeTable(TMemTable& table);
 
 }  // namespace kvr

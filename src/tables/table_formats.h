@@ -4,8 +4,10 @@
 // stored row in the order of the active index.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvr {
 
@@ -18,5 +20,8 @@ std::string WriteBinaryTable(const TMemTable& table);
 // CSV table file (definitions, header line, one line per row).
 void ReadCsvTable(TMemTable& table, std::string_view bytes);
 std::string WriteCsvTable(const TMemTable& table);
+// The column titles of a CSV table file that stores no definitions (none
+// for an empty file); nothing when the file stores its definitions.
+std::optional<std::vector<std::string>> CsvHeaderTitles(std::string_view bytes);
 
 }  // namespace kvr

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "support/datetime.h"
 #include "tables/load_memory_table.h"
 #include "tables/schemas.h"
 #include "tables/util_table.h"
@@ -32,10 +33,11 @@ protected:
         table.SaveToFile(path);
         return path;
     }
-    bool Load(const std::string& path, TMemTable& target, std::optional<TableFormat> format = std::nullopt) {
+    bool Load(const std::string& path, TMemTable& target, std::optional<TableFormat> format = std::nullopt,
+              const TableLayout& layout = {}) {
         return LoadMemoryTable(path, target, TableLoader{scratch, util, [&](const std::string& m) { messages.push_back(m); },
                                                         [&] { ++events; }},
-                               format);
+                               format, layout);
     }
     test::TempDir dir;
     TMemTable scratch{"mtDummy"};
@@ -303,6 +305,148 @@ TEST_F(LoadMemoryTableTest, AViewOfTheTargetHearsOneResetPerLoad) {
         EXPECT_EQ(std::count(heard.begin(), heard.end(), TableChange::Kind::Reset), 1);
         EXPECT_LE(heard.size(), 2u) << "a reset and the first row made current, nothing per row";
     }
+}
+
+// The payroll layout, as the main window gives it for its payroll table.
+void PayrollLayout(TMemTable& table) { CreatePayrollTable(table, 1); }
+
+// A payroll as the time system exports it, or as the program archives it.
+void WritePayrollRows(TMemTable& pay) {
+    CreatePayrollTable(pay, 1);
+    AddRow(pay, {"1001", "Office", "", "REG", "", "05/03/2018", "480"});
+    AddRow(pay, {"1002", "Plant", "", "OT", "", "05/03/2018", "90"});
+}
+
+// The program's own binary files (an archive put back under the export's
+// name, a cache) are read as binary where the operator's files are CSV.
+TEST_F(LoadMemoryTableTest, ABinaryFileIsReadAsOneWhateverTheCurrentFormat) {
+    WritePayrollRows(source);
+    const std::string archive = Save(source, "qbData.bin20180305");
+    scratch.DefaultFormat = TableFormat::Csv;
+    for (const std::optional<TableFormat> named : {std::optional<TableFormat>(), std::optional(TableFormat::Csv)}) {
+        TMemTable target("mtPay");
+        ASSERT_TRUE(Load(archive, target, named, PayrollLayout));
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_EQ(test::Column(target, "Earn"), (std::vector<std::string>{"REG", "OT"}));
+        EXPECT_EQ(target.FieldByName("Time").DataType(), FieldType::Integer);
+        EXPECT_EQ(scratch.DefaultFormat, TableFormat::Csv);
+    }
+}
+
+// A CSV file without definitions gets the types and indexes of the table's
+// own layout, so the time system's export loads as one with definitions; a
+// column the layout lacks is carried as text, and titles match the layout's
+// fields whatever their letter case.
+TEST_F(LoadMemoryTableTest, ACsvFileWithoutDefinitionsIsReadOntoTheTablesOwnLayout) {
+    scratch.DefaultFormat = TableFormat::Csv;
+    const std::string list = dir.Write("kxEmp.bin",
+                                       "\"Id\",\"LAST NAME\",\"First Name\",\"Hire Date\",\"Dept\",\r\n"
+                                       "\"1002\",\"Brown\",\"Linda\",\"06/07/2015\",\"Office\",\r\n"
+                                       "\"1001\",\"Anderson\",\"Jennifer\",\"02/12/2019\",\"Plant\",\r\n");
+    TMemTable target("mtKXEmp");
+    ASSERT_TRUE(Load(list, target, TableFormat::Csv, CreateTimeSystemEmployeeTable));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(target.FieldByName("Id").DataType(), FieldType::Integer);
+    EXPECT_EQ(target.FieldByName("Hire Date").DataType(), FieldType::DateTime);
+    EXPECT_EQ(target.FieldByName("Dept").DataType(), FieldType::String);
+    EXPECT_EQ(target.IndexName(), "EmpIDX");
+    EXPECT_EQ(test::Column(target, "Last Name"), (std::vector<std::string>{"Anderson", "Brown"}));
+    // Linking searches by names and hire date, validation by number.
+    target.SetKey();
+    target.FieldByName("Last Name").SetAsString("Brown");
+    target.FieldByName("First Name").SetAsString("Linda");
+    target.FieldByName("Hire Date").SetAsDateTime(EncodeDate(2015, 7, 6));
+    ASSERT_TRUE(target.GotoKey());
+    EXPECT_EQ(target.FieldByName("Dept").AsString(), "Office");
+    target.SetIndexName("EmpIDX2");
+    target.SetKey();
+    target.FieldByName("Id").SetAsInteger(1001);
+    ASSERT_TRUE(target.GotoKey());
+    EXPECT_EQ(target.FieldByName("First Name").AsString(), "Jennifer");
+}
+
+// What is no table file of the target's kind fails with a message, and the
+// table keeps what it held.
+TEST_F(LoadMemoryTableTest, AFileThatHoldsNoTableOfTheTargetsKindFails) {
+    CreateQBEmployeeTable(source);
+    AddRow(source, {"Zed", "Amy", "01/02/2003", "", "True", "12", "8000-2"});
+    const std::string qbEmployees = Save(source, "qbEmp.bin");
+    std::string noise;
+    for (int i = 0; i < 600; ++i) noise += static_cast<char>((i * 37 + 11) % 256);
+    const std::string neither =
+        "LoadMemoryTable:The file is neither a table file nor a list whose first line names the columns of this table.";
+    const struct {
+        const char* name;
+        std::string file;
+        TableLayout layout;
+        std::string message;
+    } cases[] = {
+        {"random bytes for the payroll", dir.Write("noise.bin", noise), PayrollLayout, neither},
+        {"another list for the payroll", dir.Write("codes.csv", "\"Code\",\"Name\",\r\n\"A\",\"x\",\r\n"),
+         PayrollLayout, neither},
+        {"the QuickBooks employees for the time system's list", qbEmployees, CreateTimeSystemEmployeeTable,
+         "LoadMemoryTable:The file has no field 'Last Name'; it does not hold this table."},
+    };
+    scratch.DefaultFormat = TableFormat::Csv;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        TMemTable target("mtTarget");
+        c.layout(target);
+        AddRow(target, {"7"});
+        EXPECT_FALSE(Load(c.file, target, std::nullopt, c.layout));
+        EXPECT_EQ(messages, (std::vector<std::string>{c.message}));
+        ASSERT_TRUE(target.Active());
+        EXPECT_EQ(target.RecordCount(), 1);
+    }
+}
+
+// The export was cut short in the middle of a value ("4" of "450"): the
+// value must not be taken as whole, so nothing of the file is loaded.
+TEST_F(LoadMemoryTableTest, ALineCutInsideAQuotedValueFailsNamingTheLine) {
+    WritePayrollRows(source);
+    source.DefaultFormat = TableFormat::Csv;
+    std::string text = source.SaveToBytes();
+    const std::string cut = text.substr(0, text.rfind("\"90\"") + 2);
+    ASSERT_TRUE(cut.ends_with(",\"9"));
+    const std::size_t lines = static_cast<std::size_t>(std::count(cut.begin(), cut.end(), '\n')) + 1;
+    scratch.DefaultFormat = TableFormat::Csv;
+    TMemTable target("mtPay");
+    PayrollLayout(target);
+    AddRow(target, {"5"});
+    EXPECT_FALSE(Load(dir.Write("qbData.bin", cut), target, std::nullopt, PayrollLayout));
+    EXPECT_EQ(messages, (std::vector<std::string>{"LoadMemoryTable:Line " + std::to_string(lines) +
+                                                  " ends inside a quoted value; the file is cut short or damaged."}));
+    EXPECT_EQ(test::Column(target, "Id"), (std::vector<std::string>{"5"}));
+}
+
+// A cache with an index on a field the copy leaves out: the load fails
+// before the table is touched, and a table that had never been loaded is
+// left empty with its own layout, so the next import can fill it.
+TEST_F(LoadMemoryTableTest, ADefinitionTheTargetCannotTakeLeavesItOpenAndUsable) {
+    test::DefineTable(source,
+                      {{"ListId", FieldType::String, 20}, {"Name", FieldType::String, 35}, {"EID", FieldType::String, 4},
+                       {"Since", FieldType::Time}},
+                      {{"QBPayIndex1", "ListID", ixUnique}, {"BySince", "Since"}});
+    AddRow(source, {"80-1", "Regular", "REG", "08:00:00"});
+    const std::string cache = Save(source, "qbEarnCodes.bin");
+    const std::string message = "LoadMemoryTable:mtQBPay: Field 'Since' not found";
+
+    TMemTable held("mtQBPay");
+    CreateQBWageTable(held);
+    AddRow(held, {"80-9", "Kept", "Hourly", "True", "K"});
+    EXPECT_FALSE(Load(cache, held, std::nullopt, CreateQBWageTable));
+    EXPECT_EQ(messages, (std::vector<std::string>{message}));
+    EXPECT_EQ(test::Column(held, "Name"), (std::vector<std::string>{"Kept"}));
+
+    messages.clear();
+    TMemTable never("mtQBPay");
+    EXPECT_FALSE(Load(cache, never, std::nullopt, CreateQBWageTable));
+    EXPECT_EQ(messages, (std::vector<std::string>{message}));
+    ASSERT_TRUE(never.Active());
+    EXPECT_EQ(never.IndexName(), "QBPayIndex1");
+    AddRow(never, {"80-2", "Overtime", "Hourly", "True", "OT"});
+    EXPECT_EQ(never.RecordCount(), 1);
 }
 
 #ifndef _WIN32

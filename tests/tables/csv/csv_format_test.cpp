@@ -315,8 +315,6 @@ TEST_F(CsvReadRowsTest, ReadingRules) {
           {none, none, "05/04/1975", none, none},
           {none, none, "05/04/2018 13:45:00", none, none}}},
         {"text cut to its size", "\"Note\",\r\n\"0123456789ABC\",\r\n", {{none, none, none, none, "0123456789"}}},
-        {"unterminated quote runs to the line end", "\"Id\",\"Name\",\r\n\"1\",\"open, still open\r\n",
-         {{"1", "open, still open", none, none, none}}},
         {"no lines after the header", "\"Id\",\"Name\",", {}},
     };
     for (const Case& c : cases) {

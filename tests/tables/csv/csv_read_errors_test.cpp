@@ -107,6 +107,12 @@ TEST_F(CsvReadErrorsTest, RefusedFiles) {
         {"required field left empty", false,
          Field("Name=String,10,\"Full name\",\"\",10,REQ,Data,\"\"") + "\"Full name\",\r\n\"a\",\r\n\"\",\r\nx\r\n",
          ErrorKind::Database, "Field 'Full name' must have a value", 2},
+        {"a data line cut inside a quoted value", true, goodRow + "\r\n\"2\",\"4", ErrorKind::Database,
+         "Line 4 ends inside a quoted value; the file is cut short or damaged.", 1},
+        {"a header cut inside a quoted value", false, "\"Id\",\"Na", ErrorKind::Database,
+         "Line 1 ends inside a quoted value; the file is cut short or damaged.", 0},
+        {"a definition cut inside a quoted value", false, std::string(kCsvPrologue) + "\"Id=Integer,0,\"\"Id",
+         ErrorKind::Database, "Line 3 ends inside a quoted value; the file is cut short or damaged.", 0},
         {"equal keys in a unique index", false,
          DefinitionFile({"Id=Integer,0,\"Id\",\"\",10,Data,\"\""}, {"ById=\"Id\",\"ById\",UNIQ"}) +
              "\"Id\",\r\n\"1\",\r\n\"2\",\r\n\"1\",\r\n",

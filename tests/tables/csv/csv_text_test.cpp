@@ -47,6 +47,45 @@ TEST(CsvLines, AnyRunOfNulCrLfIsOneLineEnd) {
     }
 }
 
+// Messages name a line as an editor numbers it, whatever ends the lines.
+TEST(CsvLines, NumbersCountLinesAsAnEditorDoes) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::size_t> numbers;
+    };
+    const std::vector<Case> cases = {
+        {"a", {1}},
+        {"a\r\nb\r\n", {1, 2}},
+        {"\r\n\r\na\nb", {3, 4}},
+        {"a\r\n\r\n\r\nb", {1, 4}},
+        {"a\rb\n\nc", {1, 2, 4}},
+        {"a\0b\0\r\nc"s, {1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        LineReader reader(c.bytes);
+        std::vector<std::size_t> numbers;
+        std::string_view line;
+        while (reader.Next(line)) numbers.push_back(reader.LineNumber());
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+TEST(CsvLines, EndsInsideQuotesWhenAQuoteIsLeftOpen) {
+    const struct {
+        const char* line;
+        bool open;
+    } cases[] = {
+        {"\"1001\",\"4", true},   {"\"1001\",\"450\",", false}, {"\"", true},
+        {"\"say \"\"hi\"\"\",", false}, {"\"a\"\"", true},        {"ab\"c,d\"e", false},
+        {"plain,", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(EndsInsideQuotes(c.line), c.open);
+    }
+}
+
 TEST(CsvValues, QuotingAndDelimiters) {
     struct Case {
         std::string line;
