@@ -16,10 +16,28 @@ std::string ArchiveFileName(const std::string& payrollFile, const DateTimeParts&
     return payrollFile + date;
 }
 
+namespace {
+
+// A folder of that name takes it as much as a file does. A name that cannot
+// be looked at is taken as free: saving under it then tells why.
+bool NameTaken(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(path), error);
+}
+
+}  // namespace
+
+std::string FreeArchiveFileName(const std::string& payrollFile, const DateTimeParts& today) {
+    const std::string dated = ArchiveFileName(payrollFile, today);
+    std::string name = dated;
+    for (int copy = 2; NameTaken(name); ++copy) name = dated + "-" + std::to_string(copy);
+    return name;
+}
+
 std::optional<std::string> ArchivePayroll(const TMemTable& mtPay, const std::string& payrollFile,
                                           const DateTimeParts& today) {
     if (payrollFile.empty() || !FileExists(payrollFile)) return std::nullopt;
-    const std::string archive = ArchiveFileName(payrollFile, today);
+    const std::string archive = FreeArchiveFileName(payrollFile, today);
     // Binary whatever format the payroll was read in.
     ReplaceFileAtomically(archive, WriteBinaryTable(mtPay));
     // Every row is posted and kept in the archive; a payroll file that will

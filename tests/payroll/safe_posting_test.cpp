@@ -80,6 +80,18 @@ protected:
     }
 
     PostingJournal Journal() const { return ReadPostingJournal(journalFile_); }
+
+    // An undo of a batch of one entry that the operator confirms, after which
+    // nothing of the batch is left and the payroll file is back.
+    void UndoTheOneEntryPuttingThePayrollBack() {
+        screen_.ExpectBox("Delete the 1 time entries posted on 2026-12-12 09:30 from QuickBooks?",
+                          TMessageKind::Confirmation, true);
+        screen_.ExpectBox("Deleted 1 time entries from QuickBooks.\nThe payroll file \"" + fnPayroll_ +
+                              "\" is back in its place.",
+                          TMessageKind::Information);
+        UndoLastPosting(Undo());
+        EXPECT_TRUE(screen_.AllBoxesShown());
+    }
 };
 
 TEST_F(SafePostingTest, PassWithErrorsMendedAndRunAgainAddsOnlyTheMissingRows) {
@@ -278,16 +290,42 @@ TEST_F(SafePostingTest, UndoReportsWhatQuickBooksKeepsAndTakesItBackNextTime) {
 
     manager_.intercept = nullptr;
     reports_.clear();
-    screen_.ExpectBox("Delete the 1 time entries posted on 2026-12-12 09:30 from QuickBooks?",
-                      TMessageKind::Confirmation, true);
-    screen_.ExpectBox("Deleted 1 time entries from QuickBooks.\nThe payroll file \"" + fnPayroll_ +
-                          "\" is back in its place.",
-                      TMessageKind::Information);
-    UndoLastPosting(Undo());
-    EXPECT_TRUE(screen_.AllBoxesShown());
+    UndoTheOneEntryPuttingThePayrollBack();
     EXPECT_TRUE(reports_.empty());
     EXPECT_TRUE(Stored().empty());
     EXPECT_TRUE(FileExists(fnPayroll_));
+}
+
+// The export's name posted again on the same day (the next export came
+// under the same name): each pass keeps its own archive, under the first
+// free name, and undo puts back the one its pass made.
+TEST_F(SafePostingTest, PostingsOnOneDayKeepEachTheirOwnArchive) {
+    const std::string dated = fnPayroll_ + "20261212";
+    NewPayroll({{101, "REG", kMarch5, 510}});
+    Post();
+    const std::string firstArchive = TempDir::Read(dated);
+    ASSERT_FALSE(firstArchive.empty());
+    NewPayroll({{102, "OT", kMarch6, 480}});
+    Post();
+    // Something else took "-3" meanwhile.
+    std::filesystem::create_directory(dated + "-3");
+    NewPayroll({{101, "SICK", kMarch7, 45}});
+    Post();
+    EXPECT_TRUE(reports_.empty());
+    EXPECT_EQ(TempDir::Read(dated), firstArchive);
+    EXPECT_TRUE(FileExists(dated + "-2"));
+    EXPECT_TRUE(FileExists(dated + "-4"));
+    EXPECT_FALSE(FileExists(fnPayroll_));
+
+    UndoTheOneEntryPuttingThePayrollBack();
+    EXPECT_FALSE(FileExists(dated + "-4"));
+    EXPECT_TRUE(FileExists(dated + "-2"));
+    EXPECT_EQ(TempDir::Read(dated), firstArchive);
+    TMemTable back("back");
+    back.DefaultFormat = TableFormat::Binary;
+    back.LoadFromFile(fnPayroll_);
+    ASSERT_EQ(back.RecordCount(), 1);
+    EXPECT_EQ(back.FieldByName("Earn").AsString(), "SICK");
 }
 
 TEST_F(SafePostingTest, UndoEndedByASessionErrorReportsItWithItsAdvice) {
