@@ -55,9 +55,9 @@ void OpenEmployeefile1Click(const EmployeeLists& lists) {
     if (!chosen) return;
 
     const bool exists = FileExists(*chosen);
-    if (exists) {
-        lists.loadTable(*chosen, mtKXEmp, TableFormat::Csv);
-        if (lists.ini) lists.ini->WriteString("Quick Books", "KX Employees", *chosen);
+    // A list that did not load would fail again at every start.
+    if (exists && lists.loadTable(*chosen, mtKXEmp, TableFormat::Csv) && lists.ini) {
+        lists.ini->WriteString("Quick Books", "KX Employees", *chosen);
     }
     // No list to count, sort or show: a closed table would fail every step.
     if (!mtKXEmp.Active()) return;

@@ -16,9 +16,9 @@ void OpenPayrollFile(const PayrollFileCommand& command) {
         return;
     }
     command.setOpenDialogFilter(previousFilter);
-    CallIfSet(command.loadPayroll, *chosen);
-    if (command.ini) command.ini->WriteString("Quick Books", "Payroll File", *chosen);
-    // A file that failed to load leaves a table that was never defined closed.
+    // A file that did not load would fail again at every start.
+    const bool loaded = command.loadPayroll && command.loadPayroll(*chosen);
+    if (loaded && command.ini) command.ini->WriteString("Quick Books", "Payroll File", *chosen);
     if (command.mtPay.Active()) command.mtPay.First();
     CallIfSet(command.showPayrollPage);
     command.status.ProcessMessages();

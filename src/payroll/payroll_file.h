@@ -28,15 +28,15 @@ struct PayrollFileCommand {
     // Shows the dialog: the chosen full path, or nothing when cancelled.
     std::function<std::optional<std::string>()> executeOpenDialog;
     // LoadPayroll: loads the file, reporting its own errors, and enables
-    // validation and posting.
-    std::function<void(const std::string& fileName)> loadPayroll;
+    // validation and posting; false when the file could not be loaded.
+    std::function<bool(const std::string& fileName)> loadPayroll;
     std::function<void()> showPayrollPage;  // "Payroll" to the front
 };
 
-// OpenPayroll1Click. A chosen file is loaded and its path recorded even when
-// it fails to load. Cancelling defines the payroll table afresh with the
-// unique index "PyIndex1"; the payroll file name and the controls stay as
-// they were, and no "Complete" is shown.
+// OpenPayroll1Click. A chosen file is loaded, and its path recorded as the
+// file to reload at the next start only when it loaded. Cancelling defines
+// the payroll table afresh with the unique index "PyIndex1"; the payroll
+// file name and the controls stay as they were, and no "Complete" is shown.
 void OpenPayrollFile(const PayrollFileCommand& command);
 
 }  // namespace kvr

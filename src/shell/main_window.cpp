@@ -32,6 +32,16 @@ std::string FileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The window's table's own layout: what a file without definitions is read
+// onto, and what a load that fails leaves the table with when it had none.
+TableLayout LayoutOf(const TfrmQBExp& window, const TMemTable& target) {
+    if (&target == &window.mtPay) return [](TMemTable& table) { CreatePayrollTable(table, 1); };
+    if (&target == &window.mtQBEmp) return CreateQBEmployeeTable;
+    if (&target == &window.mtQBPay) return CreateQBWageTable;
+    if (&target == &window.mtKXEmp) return CreateTimeSystemEmployeeTable;
+    return {};
+}
+
 }  // namespace
 
 TfrmQBExp::TfrmQBExp(IMainView& view, std::string exeFolder, SessionManagerFactory factory, TLog::Clock clock)
@@ -281,7 +291,7 @@ bool TfrmQBExp::LoadMemoryTable(const std::string& fileName, TMemTable& target, 
     return kvr::LoadMemoryTable(fileName, target,
                          TableLoader{mtDummy, *fU_Table, [this](const std::string& text) { ShowLoadMessage(text); },
                                      [this] { ProcessMessages(); }, kRowMessagesPerLoad},
-                         format);
+                         format, LayoutOf(*this, target));
 }
 
 void TfrmQBExp::SaveEarnCodes(const std::string& path) {
@@ -436,9 +446,13 @@ void TfrmQBExp::ClearShowUnlinkedOnly() {
 
 // ---- payroll
 
-void TfrmQBExp::LoadPayroll(const std::string& fileName) {
-    LoadMemoryTable(fileName, mtPay);
+bool TfrmQBExp::LoadPayroll(const std::string& fileName) {
+    const bool loaded = LoadMemoryTable(fileName, mtPay);
     fnPayroll = fileName;
+    // The rows of a file that did not load must not be posted, nor the rows
+    // held before be posted and archived under its name: the grid empties.
+    if (!loaded) CreatePayrollTable(mtPay, 1);
+    fnPayrollRows = loaded ? fileName : std::string();
     mtPay.UpdateIndexes();
     PreparePayrollGrid(mtPay, *fU_Time);
     view_.SetActiveTab(TTab::Payroll);
@@ -446,6 +460,7 @@ void TfrmQBExp::LoadPayroll(const std::string& fileName) {
          {TControl::btnValidate, TControl::btnPost, TControl::ValidatePayroll1, TControl::PostPayrolltoQB1}) {
         view_.SetEnabled(control, true);
     }
+    return loaded;
 }
 
 void TfrmQBExp::RelinkTMarloEmployees() { kvr::RelinkTMarloEmployees(Linking()); }
@@ -460,10 +475,14 @@ std::function<void(const std::vector<std::string>&)> TfrmQBExp::ReportTo(TReport
 
 void TfrmQBExp::OpenPayroll1Click() {
     RunCommand([this] {
+        // Whatever the operator chooses, the rows held now stop being the
+        // chosen file's: a cancel empties the grid, a load sets it anew.
+        fnPayrollRows.clear();
         OpenPayrollFile(PayrollFileCommand{
             *this, mtPay, fIni.get(),
             [this](const std::string& filter) { return std::exchange(view_.OpenDialog().Filter, filter); },
-            [this] { return view_.ExecuteOpenDialog(); }, [this](const std::string& file) { LoadPayroll(file); },
+            [this] { return view_.ExecuteOpenDialog(); },
+            [this](const std::string& file) { return LoadPayroll(file); },
             [this] { view_.SetActiveTab(TTab::Payroll); }});
     });
 }
@@ -478,7 +497,7 @@ PayrollPosting TfrmQBExp::Posting(const QBExchange& exchange) {
     auto counts = std::make_shared<std::optional<TPostingCounts>>();
     return PayrollPosting{exchange,
                           PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo},
-                          fnPayroll,
+                          fnPayrollRows,
                           fLog.get(),
                           clock_,
                           [this, counts](const std::vector<std::string>& lines) {
@@ -506,6 +525,7 @@ void TfrmQBExp::PostPayrolltoQB1Click() {
     RunCommand([this] {
         const QBExchange exchange = Exchange();
         PostPayrolltoQB(Posting(exchange));
+        ForgetArchivedPayrollFile();
     });
 }
 
@@ -513,7 +533,13 @@ void TfrmQBExp::btnPostClick() {
     RunCommand([this] {
         const QBExchange exchange = Exchange();
         PostValidatedPayroll(Check(), Posting(exchange));
+        ForgetArchivedPayrollFile();
     });
+}
+
+void TfrmQBExp::ForgetArchivedPayrollFile() {
+    // A new export under the archived file's name holds other rows.
+    if (!fnPayrollRows.empty() && !FileExists(fnPayrollRows)) fnPayrollRows.clear();
 }
 
 void TfrmQBExp::CheckPayrollWithQB1Click() {

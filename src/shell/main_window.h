@@ -68,6 +68,7 @@ public:
     void ShowDetail(const std::string& text) override;
     void ProcessMessages() override;
     void ShowRowProgress(int row, int rows) override;
+    bool CancelRequested() override { return view_.CancelRequested(); }
 
     std::string BuildCaption() const;
     void UpdateLinkButtons();
@@ -132,7 +133,9 @@ public:
     void UpdatePIDMax();
 
     // ---- the payroll and the employee lists
-    void LoadPayroll(const std::string& fileName);
+    // False when the file could not be loaded; the payroll table is then
+    // empty, so that no other file's rows are posted under its name.
+    bool LoadPayroll(const std::string& fileName);
     void RelinkTMarloEmployees();
     bool CheckPayroll();
     void ShowReport(const std::vector<std::string>& lines);
@@ -157,6 +160,10 @@ public:
     std::unique_ptr<TU_Time> fU_Time;
 
     std::string fnQBEarn, fnQBEmp, fnKXEmp, fnPayroll;
+    // The file the payroll rows were loaded from, the only file a clean
+    // posting archives and deletes; empty when they come from none (its load
+    // failed, the choice was cancelled, the file was archived since).
+    std::string fnPayrollRows;
     std::string fCompFileName;
     bool fNoTables = false;
     bool FlagTMarlo = false;
@@ -183,6 +190,7 @@ private:
     // The memo dialog for a report of this kind.
     std::function<void(const std::vector<std::string>&)> ReportTo(TReportKind kind);
     void ClearShowUnlinkedOnly();
+    void ForgetArchivedPayrollFile();
     void HookTables();
 
     IMainView& view_;

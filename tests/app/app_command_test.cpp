@@ -1,6 +1,7 @@
 // kvrtool app: whole runs of the program over a temporary program folder and
 // a simulated company, as an operator's commands drive it; what is printed,
 // the exit status, and what the run leaves in the folder.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -154,12 +155,10 @@ protected:
     void WriteKorvexEmployees() const {
         TMemTable employees("mtKXEmp");
         employees.DefaultFormat = TableFormat::Csv;
-        employees.FieldDefs.Add("Id", FieldType::Integer);
-        employees.FieldDefs.Add("Name", FieldType::String, 30);
-        employees.Open();
+        CreateTimeSystemEmployeeTable(employees);
         employees.Append();
         employees.FieldByName("Id").SetAsInteger(41);
-        employees.FieldByName("Name").SetAsString("Keeper");
+        employees.FieldByName("Last Name").SetAsString("Keeper");
         employees.Post();
         employees.SaveToFile(dir_.File("kxEmp.bin"));
     }
@@ -469,6 +468,89 @@ TEST_F(AppCommand, CancellingOpenPayrollEmptiesTheGridUntilAPayrollIsOpened) {
     EXPECT_EQ(JsonRows(tables[1]), 123);
     EXPECT_EQ(Count(tables[1], "\"visible\":false"), 8);
     EXPECT_TRUE(result.out.ends_with("[panel 1] Complete\n" + tables[1] + "\n")) << result.out;
+}
+
+// A payroll export of the time system in the CSV table format: one row per
+// Id, earn code and date; with a row twice, its load fails on the unique
+// index.
+std::string PayrollExport(const std::vector<int>& ids, bool lastRowTwice = false) {
+    TMemTable pay("mtPay");
+    pay.DefaultFormat = TableFormat::Csv;
+    CreatePayrollTable(pay, 1);
+    for (const int id : ids) {
+        pay.Append();
+        pay.FieldByName("Id").SetAsInteger(id);
+        pay.FieldByName("Earn").SetAsString("REG");
+        pay.FieldByName("Date").SetAsDateTime(EncodeDate(2018, 3, 5));
+        pay.FieldByName("Time").SetAsInteger(480);
+        pay.Post();
+    }
+    std::string text = pay.SaveToBytes();
+    if (lastRowTwice) text += text.substr(text.rfind("\r\n", text.size() - 3) + 2);
+    return text;
+}
+
+// The names in the folder that start with prefix.
+std::vector<std::string> NamesStartingWith(const std::filesystem::path& folder, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A payroll whose load fails is neither posted nor archived nor deleted, and
+// the rows of the payroll opened before it are not posted under its name.
+TEST_F(AppCommand, APayrollThatFailsToLoadIsNeitherPostedNorArchived) {
+    const std::string company = Demo();
+    const std::string a = dir_.Write("A.bin", PayrollExport({1001}));
+    const std::string b = dir_.Write("B.bin", PayrollExport({1002, 1003}, true));
+    const ProcessResult run = App("load-wage-types auto-link set-eid " + WageListId(company, "Regular Pay") +
+                                  " REG open-payroll " + Quoted(a) + " post open-payroll " + Quoted(b) +
+                                  " post show payroll");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(LinesStartingWith(run.out, "["),
+              (std::vector<std::string>{"[error] LoadMemoryTable:Duplicate index value. Operation aborted.",
+                                        "[error] No Transactions to Send"}))
+        << run.out;
+    EXPECT_EQ(JsonRows(LineStartingWith(run.out, "{\"fields\":")), 0);
+    EXPECT_TRUE(Exists("B.bin"));
+    EXPECT_EQ(NamesStartingWith(dir_.Path(), "B.bin"), (std::vector<std::string>{"B.bin"}));
+    EXPECT_EQ(NamesStartingWith(dir_.Path(), "A.bin").size(), 1u) << "A.bin is kept only as its archive";
+    EXPECT_FALSE(Exists("A.bin"));
+    EXPECT_EQ(Count(RunProcess(kTool + " company list " + Quoted(company) + " time").out, "\n"), 2);
+    // The file that did not load is not the one the next start reloads.
+    EXPECT_EQ(TempDir::Read(dir_.File("KVRTime.cfg")).find("B.bin"), std::string::npos);
+}
+
+// The payroll undo puts back is the binary archive under the export's name,
+// and it opens as the payroll it is, though the program reads its exports
+// as CSV; QuickBooks' own employee file is no time-system list and is
+// refused, and not reloaded at the next start.
+TEST_F(AppCommand, TheArchivePutBackOpensAndAnotherTableIsRefused) {
+    const std::string company = Demo();
+    const std::string a = dir_.Write("A.bin", PayrollExport({1001}));
+    const ProcessResult undone = App("--yes load-wage-types auto-link set-eid " + WageListId(company, "Regular Pay") +
+                                     " REG open-payroll " + Quoted(a) + " post undo-last-post open-payroll " +
+                                     Quoted(a) + " show payroll");
+    EXPECT_EQ(undone.exitCode, 0) << undone.out << undone.err;
+    EXPECT_TRUE(LinesStartingWith(undone.out, "[error]").empty()) << undone.out;
+    const std::vector<std::string> rows = ShownRows(LineStartingWith(undone.out, "{\"fields\":"));
+    ASSERT_EQ(rows.size(), 1u) << undone.out;
+    EXPECT_NE(rows[0].find("\"values\":[1001,"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find(",\"REG\","), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find(",\"  8:00\"]"), std::string::npos) << rows[0];
+
+    ASSERT_TRUE(Exists("qbEmp.bin"));
+    const ProcessResult refused = App("open-employee-file " + Quoted(dir_.File("qbEmp.bin")) + " show-state");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(LinesStartingWith(refused.out, "["),
+              (std::vector<std::string>{
+                  "[error] LoadMemoryTable:The file has no field 'Last Name'; it does not hold this table."}));
+    EXPECT_EQ(LineStartingWith(refused.out, "lbCount2: "), "lbCount2: 24 Employees");
+    EXPECT_EQ(TempDir::Read(dir_.File("KVRTime.cfg")).find("KX Employees"), std::string::npos);
 }
 
 TEST_F(AppCommand, TitleClicksSortTheEmployeeGrids) {

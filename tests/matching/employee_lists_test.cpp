@@ -230,17 +230,17 @@ TEST_F(OpenEmployeeFileTest, AnUnreadableFileWithNoListLoadedShowsOnlyTheLoadErr
     EXPECT_FALSE(mtKXEmp_.Active());
     EXPECT_TRUE(view_.empty());
     EXPECT_EQ(screen_.log.back().rfind("box:LoadMemoryTable:", 0), 0u);
-    EXPECT_EQ(RecordedPath(), path) << "the path is recorded all the same";
+    EXPECT_EQ(RecordedPath(), "(none)") << "a list that did not load is not the one to reload";
 }
 
 TEST_F(OpenEmployeeFileTest, AnUnreadableFileKeepsTheLoadedList) {
-    Open(WriteList("list.bin", {{1, "Adams", "Ann", kHired, ""}}));
-    const std::string path = WriteUnreadableList();
-    Open(path);
+    const std::string loaded = WriteList("list.bin", {{1, "Adams", "Ann", kHired, ""}});
+    Open(loaded);
+    Open(WriteUnreadableList());
 
     EXPECT_EQ(Column(mtKXEmp_, "Id"), (std::vector<std::string>{"1"}));
     EXPECT_TRUE(fKXEmpLoaded_);
-    EXPECT_EQ(RecordedPath(), path);
+    EXPECT_EQ(RecordedPath(), loaded);
     EXPECT_EQ(screen_.log.back(), "progress:Complete");
 }
 

@@ -35,6 +35,7 @@ protected:
                                           mtPay_.FieldByName("Id").SetAsInteger(id);
                                           mtPay_.Post();
                                       }
+                                      return true;
                                   },
                                   [this] { screen_.Note("payroll page"); }};
     }
@@ -59,13 +60,19 @@ TEST_F(OpenPayrollFileTest, ChosenFileIsLoadedRecordedAndShownFromItsFirstRow) {
     EXPECT_EQ(screen_.pumps, 1);
 }
 
-TEST_F(OpenPayrollFileTest, FileThatLeavesTheTableClosedIsStillRecorded) {
+// A file that did not load is not the file to reload at the next start:
+// it would fail there again.
+TEST_F(OpenPayrollFileTest, FileThatDoesNotLoadIsNotRecorded) {
+    ini_.WriteString("Quick Books", "Payroll File", "before.bin");
     chosen_ = dir_.File("damaged.bin");
     PayrollFileCommand command = Command();
-    command.loadPayroll = [](const std::string&) {};
+    command.loadPayroll = [this](const std::string&) {
+        CreatePayrollTable(mtPay_, 1);
+        return false;
+    };
     OpenPayrollFile(command);
-    EXPECT_FALSE(mtPay_.Active());
-    EXPECT_EQ(ini_.ReadString("Quick Books", "Payroll File", ""), *chosen_);
+    EXPECT_TRUE(mtPay_.Active());
+    EXPECT_EQ(ini_.ReadString("Quick Books", "Payroll File", ""), "before.bin");
     EXPECT_EQ(screen_.log.back(), "progress:Complete");
 }
 

@@ -102,6 +102,35 @@ TEST_F(ExchangeCommandsTest, ASessionManagerThatCannotBeCreatedFailsOnlyTheExcha
     window->LoadWageTypes1Click();
 }
 
+// A wage item cache the program cannot take (an index on a field of a type
+// the copy leaves out) is reported at start-up; the table stays usable, so
+// "Load Wage Types" fills it and closing writes a cache that loads again.
+TEST_F(ExchangeCommandsTest, ACacheThatFailsToLoadIsRepairedByTheNextImport) {
+    const std::string company = MakeCompany();
+    WriteConfig("[SPECIAL]\r\nQBEdition=0\r\nQBCompany=" + company + "\r\n");
+    {
+        TMemTable cache("cache");
+        cache.DefaultFormat = TableFormat::Binary;
+        cache.FieldDefs.Add("ListId", FieldType::String, 20);
+        cache.FieldDefs.Add("EID", FieldType::String, 4);
+        cache.FieldDefs.Add("Since", FieldType::Time);
+        cache.IndexDefs.Add("QBPayIndex1", "ListID", ixUnique);
+        cache.IndexDefs.Add("BySince", "Since");
+        cache.Open();
+        cache.SaveToFile(Path("qbEarnCodes.bin"));
+    }
+    view.ExpectBox(TMessageKind::Error, "LoadMemoryTable:mtQBPay: Field 'Since' not found");
+    TfrmQBExp& w = Start();
+    EXPECT_TRUE(w.mtQBPay.Active());
+    w.LoadWageTypes1Click();
+    EXPECT_GT(w.mtQBPay.RecordCount(), 0);
+    const int items = w.mtQBPay.RecordCount();
+    Stop();
+
+    Start();
+    EXPECT_EQ(window->mtQBPay.RecordCount(), items);
+}
+
 TEST_F(ExchangeCommandsTest, ReloadAnsweredNoChangesNothing) {
     const std::string company = MakeCompany();
     WriteConfig("[SPECIAL]\r\nQBEdition=0\r\nQBCompany=" + company + "\r\n");
