@@ -501,28 +501,38 @@ std::vector<std::string> NamesStartingWith(const std::filesystem::path& folder, 
     return names;
 }
 
-// A payroll whose load fails is neither posted nor archived nor deleted, and
-// the rows of the payroll opened before it are not posted under its name.
+// A payroll whose load fails (a row twice; an export cut short inside a
+// value) is neither posted nor archived nor deleted, and the rows of the
+// payroll opened before it are not posted under its name.
 TEST_F(AppCommand, APayrollThatFailsToLoadIsNeitherPostedNorArchived) {
     const std::string company = Demo();
     const std::string a = dir_.Write("A.bin", PayrollExport({1001}));
     const std::string b = dir_.Write("B.bin", PayrollExport({1002, 1003}, true));
+    const std::string whole = PayrollExport({1002});
+    const std::string cut = whole.substr(0, whole.rfind("\"480\"") + 2);
+    const std::string c = dir_.Write("C.bin", cut);
+    const std::string cutLine = std::to_string(std::count(cut.begin(), cut.end(), '\n') + 1);
     const ProcessResult run = App("load-wage-types auto-link set-eid " + WageListId(company, "Regular Pay") +
                                   " REG open-payroll " + Quoted(a) + " post open-payroll " + Quoted(b) +
-                                  " post show payroll");
+                                  " post open-payroll " + Quoted(c) + " post show payroll");
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(LinesStartingWith(run.out, "["),
               (std::vector<std::string>{"[error] LoadMemoryTable:Duplicate index value. Operation aborted.",
+                                        "[error] No Transactions to Send",
+                                        "[error] LoadMemoryTable:Line " + cutLine +
+                                            " ends inside a quoted value; the file is cut short or damaged.",
                                         "[error] No Transactions to Send"}))
         << run.out;
     EXPECT_EQ(JsonRows(LineStartingWith(run.out, "{\"fields\":")), 0);
-    EXPECT_TRUE(Exists("B.bin"));
     EXPECT_EQ(NamesStartingWith(dir_.Path(), "B.bin"), (std::vector<std::string>{"B.bin"}));
+    EXPECT_EQ(NamesStartingWith(dir_.Path(), "C.bin"), (std::vector<std::string>{"C.bin"}));
     EXPECT_EQ(NamesStartingWith(dir_.Path(), "A.bin").size(), 1u) << "A.bin is kept only as its archive";
     EXPECT_FALSE(Exists("A.bin"));
     EXPECT_EQ(Count(RunProcess(kTool + " company list " + Quoted(company) + " time").out, "\n"), 2);
-    // The file that did not load is not the one the next start reloads.
-    EXPECT_EQ(TempDir::Read(dir_.File("KVRTime.cfg")).find("B.bin"), std::string::npos);
+    // A file that did not load is not the one the next start reloads.
+    const std::string config = TempDir::Read(dir_.File("KVRTime.cfg"));
+    EXPECT_EQ(config.find("B.bin"), std::string::npos);
+    EXPECT_EQ(config.find("C.bin"), std::string::npos);
 }
 
 // The payroll undo puts back is the binary archive under the export's name,
