@@ -1,6 +1,8 @@
 // The posting journal's file: what is written reads back, a last line cut
 // short anywhere (a power cut) is skipped and never fatal, a damaged line is
-// skipped wherever it is, and files that are no journal are refused.
+// skipped wherever it is and counted, files that are no journal are
+// refused, pass numbers are 64-bit, the history a pass keeps, read as a
+// stream, and the locks that keep a second pass out.
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 
 #include "payroll/pass_journal.h"
 #include "payroll/posting_history.h"
+#include "payroll/posting_journal_lock.h"
 #include "payroll/posting_journal.h"
 #include "payroll/posting_journal_format.h"
 #include "support/errors.h"
@@ -318,6 +321,44 @@ TEST_F(PostingJournalTest, SomethingOtherThanAFileIsRefused) {
     } catch (const EFileError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path_ + "\". It is not a regular file.");
     }
+}
+
+TEST_F(PostingJournalTest, APassHoldsTheJournalAndTheCompanyFilesLockOrSaysWhyNot) {
+    const std::string company = dir_.Write("Korvex.qbw", "company");
+    const std::string companyLock = company + ".kvrtime-lock";
+    const auto expectBusy = [&](const std::string& journal) {
+        try {
+            TPostingLock second(journal, company);
+            ADD_FAILURE() << "locked twice";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), kAnotherPostingRunning);
+        }
+    };
+    {
+        const TPostingLock pass(path_, company);
+        EXPECT_EQ(pass.CompanyLockNote(), "");
+        EXPECT_TRUE(std::filesystem::exists(companyLock));
+        // Another pass of this folder, and one of another folder over the same company file.
+        expectBusy(path_);
+        expectBusy(dir_.File("other.journal"));
+    }
+    EXPECT_NO_THROW(TPostingLock(path_, company));
+
+    // A company file's folder that refuses the lock file: the pass goes on
+    // under the journal's lock, and its report says so.
+    std::filesystem::remove(companyLock);
+    std::filesystem::create_directory(companyLock);
+    const TPostingLock refused(path_, company);
+    EXPECT_EQ(refused.CompanyLockNote(),
+              "Postings from other program folders to this company file were not kept out: Cannot open file \"" +
+                  companyLock + "\". Is a directory");
+    EXPECT_EQ(PassNotes(refused, 2), (std::vector<std::string>{refused.CompanyLockNote(),
+                                                                "The posting journal has 2 damaged lines."}));
+    expectBusy(path_);
+
+    // No lock file beside a company file that is not there.
+    const TPostingLock nowhere(dir_.File("second.journal"), dir_.File("gone.qbw"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("gone.qbw.kvrtime-lock")));
 }
 
 }  // namespace
