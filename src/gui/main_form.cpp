@@ -44,6 +44,7 @@ TMainForm::TMainForm(const std::string& folder, TfrmQBExp::SessionManagerFactory
     setCentralWidget(PageControl1_);
     StatusBar1_ = new TStatusPanels(this);
     setStatusBar(StatusBar1_);
+    StatusBar1_->SetOnCancel([this] { cancelled_ = true; });
     SetEmptyHints();
 }
 
@@ -64,8 +65,9 @@ void TMainForm::Start() {
     // before start-up opens it, reads what start-up will.
     RestoreWindowLayout(TIniFile(frm_->ExeFolder() + "KVRTime.cfg"), Layout());
     show();
+    BeginRun();
     frm_->FormCreate();
-    RepaintGrids();
+    EndRun();
 }
 
 TWindowLayout TMainForm::Layout() { return TWindowLayout{this, Splitter1_, grids_}; }
@@ -99,13 +101,51 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::Run(const std::function<void()>& action) {
+    // A click that arrives while another command runs is refused by the
+    // core; it must not end the running command's lock or cancel.
+    const bool outermost = !frm_->CommandRunning();
+    if (outermost) BeginRun();
     try {
         action();
     } catch (const std::exception& e) {
         SetBusyPointer(false);
         ShowException(e.what());
     }
+    if (outermost) EndRun();
+}
+
+void TMainForm::BeginRun() {
+    cancellable_ = false;
+    cancelled_ = false;
+}
+
+void TMainForm::EndRun() {
+    StatusBar1_->ShowCancel(false);
+    cancellable_ = false;
+    LockControls(false);
     RepaintGrids();
+}
+
+void TMainForm::LockControls(bool locked) {
+    if (locked == locked_) return;
+    locked_ = locked;
+    for (const auto& [control, widget] : controls_) ApplyEnabled(control);
+    cbRef_->setEnabled(!locked);
+}
+
+void TMainForm::ApplyEnabled(TControl control) {
+    const ControlWidget& widget = controls_.at(control);
+    const bool enabled = enabled_.at(control) && !locked_;
+    if (widget.action) widget.action->setEnabled(enabled);
+    if (widget.button) widget.button->setEnabled(enabled);
+}
+
+bool TMainForm::CancelRequested() {
+    if (!cancellable_) {
+        cancellable_ = true;
+        StatusBar1_->ShowCancel(true);
+    }
+    return cancelled_;
 }
 
 void TMainForm::RepaintGrids() {
@@ -227,15 +267,11 @@ TTab TMainForm::ActiveTab() const {
 void TMainForm::SetTabVisible(TTab tab, bool visible) { PageControl1_->setTabVisible(tabIndexes_.at(tab), visible); }
 
 void TMainForm::SetEnabled(TControl control, bool enabled) {
-    const ControlWidget& widget = controls_.at(control);
-    if (widget.action) widget.action->setEnabled(enabled);
-    if (widget.button) widget.button->setEnabled(enabled);
+    enabled_.at(control) = enabled;
+    ApplyEnabled(control);
 }
 
-bool TMainForm::Enabled(TControl control) const {
-    const ControlWidget& widget = controls_.at(control);
-    return widget.action ? widget.action->isEnabled() : widget.button->isEnabled();
-}
+bool TMainForm::Enabled(TControl control) const { return enabled_.at(control); }
 
 void TMainForm::SetLabelText(TLabel label, const std::string& text) {
     counts_.at(static_cast<std::size_t>(label))->setText(ToQt(text));
@@ -259,9 +295,15 @@ void TMainForm::SetBusyPointer(bool busy) {
     }
 }
 
-void TMainForm::ProcessMessages() { QCoreApplication::processEvents(); }
+void TMainForm::ProcessMessages() {
+    if (frm_->CommandRunning()) LockControls(true);
+    QCoreApplication::processEvents();
+}
 
-void TMainForm::ShowRowProgress(int row, int rows) { StatusBar1_->ShowRowProgress(row, rows); }
+void TMainForm::ShowRowProgress(int row, int rows) {
+    StatusBar1_->ShowRowProgress(row, rows);
+    if (rows <= 0) StatusBar1_->ShowCancel(false);
+}
 
 std::optional<std::string> TMainForm::ExecuteOpenDialog() { return modal_.ExecuteOpenDialog(openDialog_); }
 

@@ -69,6 +69,7 @@ public:
     void SetBusyPointer(bool busy) override;
     void ProcessMessages() override;
     void ShowRowProgress(int row, int rows) override;
+    bool CancelRequested() override;
     TDialogState& OpenDialog() override { return openDialog_; }
     TDialogState& SaveDialog() override { return saveDialog_; }
     std::optional<std::string> ExecuteOpenDialog() override;
@@ -97,6 +98,13 @@ private:
     // an error is shown as the application's default error display.
     void Run(const std::function<void()>& action);
     void RunControl(TControl control);
+    // While a command runs and lets the window take events, the controls it
+    // would refuse look disabled; what the core enabled comes back after.
+    void LockControls(bool locked);
+    void ApplyEnabled(TControl control);
+    // The window's part before and after every command the operator starts.
+    void BeginRun();
+    void EndRun();
     TGridHooks Hooks(std::function<std::string(const TField&)> yellow = {},
                      std::function<void(std::string_view)> titleClick = {});
     // The grid with its navigator above it, and a find box over the fields
@@ -118,6 +126,12 @@ private:
     std::string caption_;
     TDialogState openDialog_, saveDialog_;
     bool busy_ = false;
+    // What the core enabled, whatever the lock shows.
+    std::map<TControl, bool> enabled_;
+    bool locked_ = false;
+    // The run asked whether to stop (so it can), and whether it should.
+    bool cancellable_ = false;
+    bool cancelled_ = false;
 
     QTabWidget* PageControl1_ = nullptr;
     TStatusPanels* StatusBar1_ = nullptr;

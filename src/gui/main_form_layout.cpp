@@ -122,6 +122,7 @@ void TMainForm::BuildMenus() {
             action->setObjectName(ControlName(*item));
             action->setShortcut(Shortcut(*item));
             action->setEnabled(InitiallyEnabled(*item));
+            enabled_[*item] = InitiallyEnabled(*item);
             connect(action, &QAction::triggered, this, [this, control = *item] { RunControl(control); });
             controls_[*item].action = action;
         }
@@ -144,6 +145,7 @@ QAbstractButton* TMainForm::AddButton(TControl control, QAbstractButton* button)
     button->setText(ToQt(ControlCaption(control)));
     button->setObjectName(ControlName(control));
     button->setEnabled(InitiallyEnabled(control));
+    enabled_[control] = InitiallyEnabled(control);
     connect(button, &QAbstractButton::clicked, this, [this, control] { RunControl(control); });
     controls_[control].button = button;
     return button;

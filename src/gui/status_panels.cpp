@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include "gui/qt_text.h"
@@ -34,6 +35,15 @@ TStatusPanels::TStatusPanels(QWidget* parent) : QStatusBar(parent) {
     progress_->setFormat("row %v of %m");
     progress_->hide();
     addPermanentWidget(progress_);
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setObjectName("btnCancel");
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        // Asked once: the run stops at its next row.
+        cancel_->setEnabled(false);
+        if (onCancel_) onCancel_();
+    });
+    addPermanentWidget(cancel_);
 
     pending_ = new QTimer(this);
     pending_->setSingleShot(true);
@@ -55,6 +65,11 @@ void TStatusPanels::ShowRowProgress(int row, int rows) {
         return;
     }
     Changed();
+}
+
+void TStatusPanels::ShowCancel(bool shown) {
+    cancel_->setEnabled(true);
+    cancel_->setVisible(shown);
 }
 
 void TStatusPanels::Changed() {

@@ -1,6 +1,6 @@
 // The window's status bar: three panels of 200, 100 and 500 pixels, and a
 // progress bar with "row N of M" that shows only while a long run reports
-// its rows. A long run reports as often as it likes; the bar shows the
+// its rows, with a "Cancel" button beside it while the run can be stopped. A long run reports as often as it likes; the bar shows the
 // latest texts and row at most about 30 times a second, and always the last.
 #pragma once
 
@@ -8,10 +8,12 @@
 #include <QStatusBar>
 
 #include <array>
+#include <functional>
 #include <string>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 
 namespace kvr::gui {
@@ -32,6 +34,9 @@ public:
     // Row row of rows of a long run, shown as the texts are; rows 0 hides
     // the bar at once.
     void ShowRowProgress(int row, int rows);
+    // Shows or hides "Cancel", enabled; onCancel runs when it is clicked.
+    void ShowCancel(bool shown);
+    void SetOnCancel(std::function<void()> onCancel) { onCancel_ = std::move(onCancel); }
     // How many times the bar has shown what it was told; for tests.
     int Showings() const { return showings_; }
 
@@ -44,6 +49,8 @@ private:
     std::array<QLabel*, 3> panels_{};
     std::array<std::string, 3> texts_;
     QProgressBar* progress_;
+    QPushButton* cancel_;
+    std::function<void()> onCancel_;
     int row_ = 0, rows_ = 0;
     QTimer* pending_;
     QElapsedTimer sinceShown_;

@@ -286,10 +286,13 @@ void ToolButton4Click(const EmployeeLinking& linking) {
 void AutoLinkEmployees(const EmployeeLinking& linking) {
     TMemTable& mtQBEmp = linking.mtQBEmp;
     linking.status.ShowOperation(std::string(kSynchronizeEmployees));
+    bool cancelled = false;
     {
         TEmployeeRun run(linking);
         std::unordered_set<std::int32_t> linked = LinkedIds(mtQBEmp);
         for (TVisibleRowWalk walk(mtQBEmp); !walk.Done(); walk.Next()) {
+            // The links made so far stay; the rest wait for the next run.
+            if ((cancelled = linking.status.CancelRequested())) break;
             run.Step();
             StoreCleanedNames(mtQBEmp, walk);
             if (QBEmployeeLinkId(mtQBEmp) == 0) LinkByName(linking, walk, linked);
@@ -298,7 +301,7 @@ void AutoLinkEmployees(const EmployeeLinking& linking) {
         FirstIfOpen(mtQBEmp);
         FirstIfOpen(linking.mtKXEmp);
     }
-    linking.status.ShowProgress("Complete");
+    linking.status.ShowProgress(cancelled ? std::string(kCancelledByOperator) : "Complete");
 }
 
 void LinkCurrentEmployee(const EmployeeLinking& linking) {

@@ -39,8 +39,11 @@ void RecordResolvedSends(TPassJournal& journal, const DuplicateFindings& found) 
 
 // False when QuickBooks keeps the entry that the row would replace.
 bool DeleteReplacedEntry(const SessionWork& work, const std::string& txnID) {
+    // Read before the deletion, so that a journal that cannot give it stops
+    // the pass before QuickBooks changes.
+    const JournalRow created = work.journal.CreatedRow(txnID);
     const QBStatus status = DeleteTimeEntry(work.posting.exchange, work.manager, txnID);
-    const JournalRow record = DeletionRecord(work.journal.CreatedRow(txnID), status);
+    const JournalRow record = DeletionRecord(created, status);
     work.journal.Add(record);
     return record.state == JournalRowState::Deleted;
 }
@@ -111,6 +114,14 @@ void PostPlannedRows(const SessionWork& work, const std::vector<PlannedRow>& pla
     IStatusReport& status = work.posting.exchange.status;
     const int rows = static_cast<int>(plan.size());
     for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (status.CancelRequested()) {
+            // The rows not reached are not sent; the duplicate check lets a
+            // later pass send them, once.
+            work.tally.notSent += rows - static_cast<int>(i);
+            if (work.tally.failure.empty()) work.tally.failure = kCancelledByOperator;
+            work.tally.errors.emplace_back(kCancelledByOperator);
+            break;
+        }
         status.ShowRowProgress(static_cast<int>(i) + 1, rows);
         const PlannedRow& planned = plan[i];
         std::optional<PostingCategory> failed = planned.decision.category;

@@ -55,6 +55,9 @@ public:
     virtual void ProcessMessages() = 0;
     // A long run is at row of rows; rows 0 ends it.
     virtual void ShowRowProgress(int row, int rows) = 0;
+    // True once the operator has asked the long run to stop; asked between
+    // its rows by a run that can stop. A view without a way to ask never does.
+    virtual bool CancelRequested() { return false; }
 
     virtual TDialogState& OpenDialog() = 0;
     virtual TDialogState& SaveDialog() = 0;

@@ -6,8 +6,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kvr {
+
+// What a long run that the operator stopped says where its end is reported.
+inline constexpr std::string_view kCancelledByOperator = "Cancelled by the operator";
 
 class IStatusReport {
 public:
@@ -21,6 +25,10 @@ public:
     // Row row of rows in a long run (posting, Auto Link, loading, the
     // imports); rows 0 ends the run's progress display.
     virtual void ShowRowProgress(int row, int rows) = 0;
+    // True once the operator has asked the long run to stop. A run that can
+    // stop asks between its rows, and a stopped run ends as a finished one
+    // does: what was done stays done and is reported.
+    virtual bool CancelRequested() { return false; }
 };
 
 enum class TMessageKind {

@@ -52,6 +52,9 @@ private slots:
     void menusHaveMnemonicsShortcutsAndAbout();
     void windowLayoutIsRememberedInItsOwnSection();
     void aFailedSaveOnCloseAsksWhatToDo();
+    void controlsLookDisabledWhileACommandRuns();
+    void cancelStopsPostingBetweenRowsAndALaterPostSendsTheRest();
+    void cancelStopsAutoLinkKeepingTheLinksMade();
 };
 
 void WindowTest::captionsMenusAndEnablingAtStart() {
@@ -499,6 +502,106 @@ void WindowTest::aFailedSaveOnCloseAsksWhatToDo() {
     // Closed for good: the fixture's own closing would ask again.
     testers.clear();
     form.reset();
+}
+
+void WindowTest::controlsLookDisabledWhileACommandRuns() {
+    WritePayroll({{101, "REG", 480}});
+    Start();
+    ShowTab(TTab::Employees);
+    struct Seen {
+        bool button = true, item = true, box = true, coreState = false;
+    } during;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (!form->Form().CommandRunning()) return;
+        during.button = during.button && Find<QPushButton>("btnValidate")->isEnabled();
+        during.item = during.item && form->findChild<QAction*>("OpenPayroll1")->isEnabled();
+        during.box = during.box && Find<QCheckBox>("cbRef")->isEnabled();
+        // The core's own enabling is kept behind the look.
+        during.coreState = form->Enabled(TControl::btnValidate);
+    });
+    watcher.start(0);
+    Trigger("ToolButton2");  // Auto Link lets the window take events
+    watcher.stop();
+    QVERIFY(!during.button);
+    QVERIFY(!during.item);
+    QVERIFY(!during.box);
+    QVERIFY(during.coreState);
+    QVERIFY(Find<QPushButton>("btnValidate")->isEnabled());
+    QVERIFY(form->findChild<QAction*>("OpenPayroll1")->isEnabled());
+    QVERIFY(Find<QCheckBox>("cbRef")->isEnabled());
+}
+
+void WindowTest::cancelStopsPostingBetweenRowsAndALaterPostSendsTheRest() {
+    std::vector<PayRow> rows;
+    for (int i = 0; i < 6; ++i) rows.push_back({101 + i % 3, i < 3 ? "REG" : "OT", 60 + i});
+    WritePayroll(rows);
+    Start();
+    Trigger("LoadWageTypes1");
+    TDBGrid& wages = *Grid("wwDBGrid1");
+    QVERIFY(wages.Model().setData(wages.Model().index(0, ColumnOf(wages, "EID")), "REG"));
+    QVERIFY(wages.Model().setData(wages.Model().index(1, ColumnOf(wages, "EID")), "OT"));
+    ShowTab(TTab::Employees);
+    Trigger("ToolButton2");
+    ShowTab(TTab::Payroll);
+
+    // The operator clicks "Cancel" as soon as it shows beside the progress bar.
+    auto* cancel = Find<QPushButton>("btnCancel");
+    QTimer clicker;
+    bool clicked = false;
+    connect(&clicker, &QTimer::timeout, this, [&] {
+        if (!clicked && cancel->isVisible() && cancel->isEnabled()) {
+            clicked = true;
+            cancel->click();
+        }
+    });
+    clicker.start(0);
+    Strings report;
+    std::string summary;
+    form->Modal().InspectNextReport([&](TfmDlgMemo& dialog) { summary = dialog.Summary(); });
+    Trigger("PostPayrolltoQB1");
+    clicker.stop();
+    QVERIFY(clicked);
+    for (const std::string& entry : TakeSeen()) {
+        if (entry.rfind("| ", 0) == 0) report.push_back(entry.substr(2));
+    }
+    QVERIFY(!cancel->isVisible());
+    const std::size_t sent = qbsim::CompanyFile(company).TimeEntries().size();
+    QVERIFY2(sent >= 1 && sent < rows.size(), qPrintable(QString("%1 sent").arg(sent)));
+    QCOMPARE(report.back(), std::string("Cancelled by the operator"));
+    QCOMPARE(summary, std::to_string(sent) + (sent == 1 ? " row" : " rows") + " posted, 0 rows already in QuickBooks, " +
+                          std::to_string(rows.size() - sent) + " rows not sent");
+    QVERIFY2(std::filesystem::exists(dir->File("qbData.bin")), "a cancelled pass keeps its payroll");
+
+    // The next pass sends the rest, and nothing twice.
+    form->Form().LoadPayroll(dir->File("qbData.bin"));
+    Trigger("PostPayrolltoQB1");
+    QCOMPARE(qbsim::CompanyFile(company).TimeEntries().size(), rows.size());
+}
+
+void WindowTest::cancelStopsAutoLinkKeepingTheLinksMade() {
+    Start();
+    ShowTab(TTab::Employees);
+    auto* cancel = Find<QPushButton>("btnCancel");
+    QTimer clicker;
+    connect(&clicker, &QTimer::timeout, this, [&] {
+        if (cancel->isVisible() && cancel->isEnabled()) cancel->click();
+    });
+    clicker.start(0);
+    Trigger("ToolButton2");
+    clicker.stop();
+    QCOMPARE(form->PanelText(1), std::string("Cancelled by the operator"));
+    QVERIFY(!cancel->isVisible());
+    TMemTable& employees = form->Form().mtQBEmp;
+    int linked = 0;
+    for (employees.First(); !employees.Eof(); employees.Next()) linked += employees.FieldByName("ID").AsInteger() > 0;
+    QVERIFY2(linked < 3, qPrintable(QString("%1 linked").arg(linked)));
+    // Run again to its end, it links the rest.
+    Trigger("ToolButton2");
+    QCOMPARE(form->PanelText(1), std::string("Complete"));
+    linked = 0;
+    for (employees.First(); !employees.Eof(); employees.Next()) linked += employees.FieldByName("ID").AsInteger() > 0;
+    QCOMPARE(linked, 3);
 }
 
 }  // namespace kvr::gui::test
