@@ -19,6 +19,19 @@ namespace {
 
 class PostingTest : public PostingFixture {};
 
+// A fault of the simulator as a table of cases gives it. Its text is a plain
+// pointer: GCC 12 at -O3 takes the std::string of a CallFault in an array of
+// aggregates for one that may be destroyed uninitialised.
+struct FaultCase {
+    FaultCall call;
+    int ordinal;
+    FaultPhase phase;
+    QBResult hresult;
+    const char* text;
+
+    CallFault Fault() const { return CallFault{call, ordinal, phase, hresult, text}; }
+};
+
 TEST_F(PostingTest, CleanPassPostsEveryRowLogsArchivesAndShowsNoReport) {
     AddCleanPayroll();
     mtPay_.SaveToFile(fnPayroll_);
@@ -260,7 +273,7 @@ TEST_F(PostingTest, EachFailurePointEndsTheRowsClosesAndReportsItsError) {
     // Request 1 is the query for what QuickBooks holds; 2 to 4 post the rows.
     const struct {
         const char* name;
-        CallFault fault;
+        FaultCase fault;
         std::vector<const char*> calls;
         int accepted;
         std::size_t stored;
@@ -296,7 +309,7 @@ TEST_F(PostingTest, EachFailurePointEndsTheRowsClosesAndReportsItsError) {
         screen_.log.clear();
         manager_.calls.clear();
         reports_.clear();
-        sim_.SetFaultPlan({{c.fault}, {}});
+        sim_.SetFaultPlan({{c.fault.Fault()}, {}});
         PostPayrolltoQB(Posting());
 
         EXPECT_EQ(manager_.calls, Calls(c.calls));
