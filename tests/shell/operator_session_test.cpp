@@ -149,6 +149,46 @@ TEST_F(OperatorSessionTest, ImportLinkValidatePostAndArchive) {
     EXPECT_TRUE(std::filesystem::exists(Path("qbData.bin20261212")));
 }
 
+// The grids as an operator may leave them: only the QuickBooks employees
+// still to be joined, both employee lists sorted by a title, and other
+// current rows. Validation and posting see every link all the same, and
+// leave the grids so.
+TEST_F(OperatorSessionTest, ValidationAndPostingSeeEveryLinkWhateverTheGridsShowAndLeaveThemSo) {
+    for (const bool tMarlo : {false, true}) {
+        SCOPED_TRACE(tMarlo ? "TMarlo" : "normal");
+        WriteConfig("[SPECIAL]\r\nQBEdition=0\r\n" + std::string(tMarlo ? "TMarlo=1\r\n" : "") +
+                    "QBCompany=" + company + "\r\n");
+        // Rows of other employees each time, so that none repeats one posted before.
+        WritePayroll(tMarlo ? std::vector<test::PayRow>{{103, "REG", 60}}
+                            : std::vector<test::PayRow>{{101, "REG", 30}, {102, "REG", 45}});
+        TfrmQBExp& w = Start();
+        w.LoadWageTypes1Click();
+        SetFirstEarnCode(w, "REG");
+        w.PageControl1Change(TTab::Employees);
+        w.ToolButton2Click();  // Auto Link
+
+        w.cbRefClick(true);
+        w.wwDBGrid2TitleButtonClick("FirstName");
+        w.wwDBGrid3TitleButtonClick("First Name");
+        w.mtQBEmp.Last();
+        w.mtKXEmp.Last();
+        const auto grids = [this, &w] {
+            return std::make_tuple(view.ShowUnlinkedOnly(), w.mtQBEmp.Filtered(), w.mtQBEmp.IndexName(),
+                                   w.mtQBEmp.FieldByName("ListID").AsString(), w.mtKXEmp.IndexName(),
+                                   w.mtKXEmp.FieldByName("Id").AsString());
+        };
+        const auto before = grids();
+
+        w.ValidatePayroll1Click();
+        EXPECT_EQ(grids(), before);
+        w.btnPostClick();
+        EXPECT_EQ(grids(), before);
+        Stop();
+    }
+    // Every row of both payrolls reached QuickBooks.
+    EXPECT_EQ(Entries().size(), 3u);
+}
+
 TEST_F(OperatorSessionTest, TMarloLinksLiveOnTheTimeSystemSideAndComeBackAtStartUp) {
     WriteConfig("[SPECIAL]\r\nQBEdition=0\r\nTMarlo=1\r\nQBCompany=" + company + "\r\n");
     WritePayroll({{101, "REG", 480}});
