@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app_steps.h"
+#include "support/native_path.h"
 
 namespace kvr::tool {
 
@@ -81,8 +82,9 @@ void PrintLine(std::string_view line) {
 }
 
 std::string FullPath(const std::string& path) {
+    // Arguments come in the file system's spelling; the program holds its own.
     const fs::path given(path);
-    return given.is_absolute() ? path : fs::absolute(given).lexically_normal().string();
+    return PathFromFs(given.is_absolute() ? given : fs::absolute(given).lexically_normal());
 }
 
 int RowNumber(const std::string& arg) { return std::stoi(arg); }

@@ -19,6 +19,7 @@
 #include "commands.h"
 #include "support/activity_log.h"
 #include "support/codepage.h"
+#include "support/native_path.h"
 #include "support/datetime.h"
 #include "support/errors.h"
 #include "support/ini_file.h"
@@ -234,15 +235,17 @@ int MakeDemo(const fs::path& folder) {
     fs::create_directories(folder, error);
     if (error) return Failure("Cannot create the folder \"" + folder.string() + "\". " + error.message());
 
-    const std::string company = (folder / kCompanyFileName).string();
+    // The simulator takes UTF-8 paths, the program its own spelling.
+    const std::u8string companyUtf8 = (folder / kCompanyFileName).u8string();
+    const std::string company = PathFromFs(folder / kCompanyFileName);
     const TDateTime weekStart = LastWeekMonday();
     try {
-        WriteCompany(company);
+        WriteCompany(std::string(companyUtf8.begin(), companyUtf8.end()));
         // The program asks for the Canadian edition of qbXML unless told
         // otherwise, as the company above is.
-        TIniFile((folder / "KVRTime.cfg").string()).WriteString("SPECIAL", "QBCompany", company);
-        WriteEmployeeList((folder / "kxEmp.bin").string(), weekStart);
-        WritePayroll((folder / "qbData.bin").string(), weekStart);
+        TIniFile(PathFromFs(folder / "KVRTime.cfg")).WriteString("SPECIAL", "QBCompany", company);
+        WriteEmployeeList(PathFromFs(folder / "kxEmp.bin"), weekStart);
+        WritePayroll(PathFromFs(folder / "qbData.bin"), weekStart);
     } catch (const Exception& e) {
         return Failure(AnsiToUtf8(e.what()));
     }

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "table_json.h"
 #include "support/errors.h"
+#include "support/native_path.h"
 #include "tables/load_memory_table.h"
 #include "tables/memtable.h"
 #include "tables/util_table.h"
@@ -79,13 +80,14 @@ int RunTableCommand(const Args& args) {
         if ((verb == "dump" || verb == "load") && args.size() == 4 && args[1] == "--from") {
             const auto format = ParseFormat(args[2]);
             if (!format) return Usage();
-            return verb == "dump" ? Dump(*format, args[3]) : Load(*format, args[3]);
+            const std::string file = PathFromCommandLine(args[3]);
+            return verb == "dump" ? Dump(*format, file) : Load(*format, file);
         }
         if (verb == "convert" && args.size() == 7 && args[1] == "--from" && args[3] == "--to") {
             const auto from = ParseFormat(args[2]);
             const auto to = ParseFormat(args[4]);
             if (!from || !to) return Usage();
-            return Convert(*from, *to, args[5], args[6]);
+            return Convert(*from, *to, PathFromCommandLine(args[5]), PathFromCommandLine(args[6]));
         }
     } catch (const Exception& e) {
         return Failure(e.what());

@@ -7,6 +7,7 @@
 #include "binary_stdio.h"
 #include "commands.h"
 #include "support/errors.h"
+#include "support/native_path.h"
 #include "support/file_io.h"
 #include "xml/xml_errors.h"
 #include "xml/xml_node.h"
@@ -37,7 +38,7 @@ int RunXmlCommand(const Args& args) {
     }
     try {
         UseBinaryMode(stdout);  // values keep their CR LF
-        const std::string text = ReadWholeFile(args[1]);
+        const std::string text = ReadWholeFile(PathFromCommandLine(args[1]));
         TxdataNode node;
         node.LoadXml(std::string_view(text));
         if (action == "format") {

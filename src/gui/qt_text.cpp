@@ -1,8 +1,6 @@
 // Conversions between the program's text and Qt's.
 #include "gui/qt_text.h"
 
-#include <QFile>
-
 #include "support/codepage.h"
 
 namespace kvr::gui {
@@ -17,20 +15,10 @@ std::string FromQt(const QString& text) {
                                            static_cast<std::size_t>(text.size())));
 }
 
-QString PathToQt(const std::string& path) {
-#ifdef _WIN32
-    return ToQt(path);
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path));
-#endif
-}
+// Paths are the program's text like any other; the core spells them for the
+// file system where it opens them.
+QString PathToQt(const std::string& path) { return ToQt(path); }
 
-std::string PathFromQt(const QString& path) {
-#ifdef _WIN32
-    return FromQt(path);
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
+std::string PathFromQt(const QString& path) { return FromQt(path); }
 
 }  // namespace kvr::gui

@@ -13,8 +13,8 @@ QString ToQt(std::string_view ansi);
 // Characters Windows-1252 lacks become what the code page conversion makes of them.
 std::string FromQt(const QString& text);
 
-// A path the core opens: the code page's bytes on Windows, the file
-// system's own bytes elsewhere.
+// A path as the core holds it, in Windows-1252 like its other text; the
+// core spells it for the file system where it opens it.
 QString PathToQt(const std::string& path);
 std::string PathFromQt(const QString& path);
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "support/file_io.h"
+#include "support/native_path.h"
 #include "tables/table_formats.h"
 
 namespace kvr {
@@ -22,7 +23,7 @@ namespace {
 // be looked at is taken as free: saving under it then tells why.
 bool NameTaken(const std::string& path) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(path), error);
+    return std::filesystem::exists(FsPath(path), error);
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ std::optional<std::string> ArchivePayroll(const TMemTable& mtPay, const std::str
     // Every row is posted and kept in the archive; a payroll file that will
     // not go away is no reason to report the pass as failed.
     std::error_code ignored;
-    std::filesystem::remove(std::filesystem::path(payrollFile), ignored);
+    std::filesystem::remove(FsPath(payrollFile), ignored);
     return archive;
 }
 

@@ -10,6 +10,7 @@
 
 #include "payroll/posting_journal_format.h"
 #include "support/errors.h"
+#include "support/native_path.h"
 #include "support/numtext.h"
 
 namespace kvr {
@@ -133,12 +134,16 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 // The journal opened for reading; null when there is none.
 File OpenJournal(const std::string& path) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(path), error);
+    const std::filesystem::file_status status = std::filesystem::status(FsPath(path), error);
     if (status.type() == std::filesystem::file_type::not_found) return nullptr;
     if (error) ThrowReadError(path, error.message());
     // A pipe or a device would never end, or hang the pass.
     if (status.type() != std::filesystem::file_type::regular) ThrowReadError(path, "It is not a regular file.");
-    File file(std::fopen(path.c_str(), "rb"));
+#ifdef _WIN32
+    File file(_wfopen(FsPath(path).c_str(), L"rb"));
+#else
+    File file(std::fopen(FsPath(path).c_str(), "rb"));
+#endif
     if (!file) ThrowReadError(path, std::strerror(errno));
     return file;
 }

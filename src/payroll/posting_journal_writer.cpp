@@ -8,6 +8,7 @@
 
 #include "payroll/posting_journal_format.h"
 #include "support/errors.h"
+#include "support/native_path.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -24,7 +25,7 @@ namespace {
 
 #ifdef _WIN32
 int OpenForAppend(const std::string& path) {
-    return _open(path.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _wopen(FsPath(path).c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 int WriteSome(int fd, const char* data, std::size_t size) {
     const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
@@ -36,13 +37,13 @@ void CloseFile(int fd) { _close(fd); }
 // Windows makes a new file's name durable with the file's own flush.
 void FlushFolderOf(const std::string&) {}
 #else
-int OpenForAppend(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666); }
+int OpenForAppend(const std::string& path) { return ::open(FsPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666); }
 ssize_t WriteSome(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 int FlushToDisk(int fd) { return ::fsync(fd); }
 void CloseFile(int fd) { ::close(fd); }
 // A new file's name lives in its folder; syncing the folder makes it durable.
 void FlushFolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string folder = FsPath(path).parent_path().string();
     const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
     if (dir < 0) return;
     (void)::fsync(dir);
@@ -56,7 +57,7 @@ std::string Number(std::int64_t value) { return std::to_string(value); }
 
 TJournalWriter::TJournalWriter(std::string path, const JournalScan& journal) : path_(std::move(path)) {
     std::error_code ignored;
-    const bool created = !std::filesystem::exists(std::filesystem::path(path_), ignored);
+    const bool created = !std::filesystem::exists(FsPath(path_), ignored);
     fd_ = OpenForAppend(path_);
     if (fd_ < 0) throw EFileError(FormatMessage("Cannot open file \"%s\". %s", {path_, std::strerror(errno)}));
     if (created) FlushFolderOf(path_);

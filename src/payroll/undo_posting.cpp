@@ -16,6 +16,7 @@
 #include "quickbooks/exchange/qb_error_hints.h"
 #include "support/errors.h"
 #include "support/file_io.h"
+#include "support/native_path.h"
 
 namespace kvr {
 
@@ -63,7 +64,7 @@ bool PutPayrollBack(const PostingBatch& batch, UndoTally& tally) {
     const JournalArchive& archive = *batch.archive;
     if (!FileExists(archive.archiveFile) || FileExists(archive.payrollFile)) return false;
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(archive.archiveFile), std::filesystem::path(archive.payrollFile),
+    std::filesystem::rename(FsPath(archive.archiveFile), FsPath(archive.payrollFile),
                             error);
     if (!error) return true;
     tally.lines.push_back(FormatMessage("Cannot rename file \"%s\" to \"%s\". %s",

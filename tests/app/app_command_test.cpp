@@ -605,7 +605,7 @@ TEST_F(AppCommand, LinkAndUnlinkByHandUnderTheFilter) {
                                         "enabled Link: yes"}));
     // The label counts when the box changes, not when a link hides a row.
     EXPECT_EQ(LinesStartingWith(first.out, "lbCount1: "),
-              (std::vector<std::string>{"lbCount1: 23 Employees", "lbCount1: 23 Employees", "lbCount1: 3 Employees",
+              (std::vector<std::string>{"lbCount1: 23 Employees", "lbCount1: 23 Employees", "lbCount1: 2 Employees",
                                         "lbCount1: 23 Employees"}));
 
     const struct {

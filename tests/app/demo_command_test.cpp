@@ -78,6 +78,32 @@ TEST(DemoCommand, MakesAFolderTheProgramStartsFromAtOnce) {
               "lbCount2: 24 Employees\n");
 }
 
+// A folder the shell names in UTF-8 and a configuration that names the
+// company in its own code page: each path is converted once on its way to
+// the file system and to QuickBooks.
+TEST(DemoCommand, AccentedPathsReachTheFilesAndQuickBooks) {
+    TempDir dir;
+    const std::string folder = dir.File("Soci\xc3\xa9t\xc3\xa9");  // UTF-8, as the shell passes it
+    const std::string folderInCodePage = dir.File("Soci\xe9t\xe9");
+    ASSERT_EQ(RunProcess(kTool + " demo " + Quoted(folder)).exitCode, 0);
+    EXPECT_EQ(TempDir::Read(folder + "/KVRTime.cfg"),
+              "[SPECIAL]\r\nQBCompany=" + folderInCodePage + "/Korvex Demo.qbw\r\n");
+    const ProcessResult started = RunProcess(kTool + " app " + Quoted(folder) + " show-state");
+    EXPECT_EQ(started.exitCode, 0) << started.out << started.err;
+    EXPECT_NE(started.out.find("\nlbCount1: 23 Employees\n"), std::string::npos) << started.out;
+
+    std::filesystem::rename(folder + "/Korvex Demo.qbw", folder + "/Soci\xc3\xa9t\xc3\xa9 G\xc3\xa9n\xc3\xa9rale.qbw");
+    std::filesystem::remove(folder + "/qbEmp.bin");
+    dir.Write("Soci\xc3\xa9t\xc3\xa9/KVRTime.cfg",
+              "[SPECIAL]\r\nQBCompany=" + folderInCodePage + "/Soci\xe9t\xe9 G\xe9n\xe9rale.qbw\r\n");
+    const ProcessResult renamed = RunProcess(kTool + " app " + Quoted(folder) + " show-state");
+    EXPECT_EQ(renamed.exitCode, 0) << renamed.out << renamed.err;
+    EXPECT_TRUE(renamed.out.starts_with(
+        "caption: Payroll Transfer for QUICK BOOKS [Soci\xe9t\xe9 G\xe9n\xe9rale.qbw] ver 2.0  (Rev 5)\n"))
+        << renamed.out;
+    EXPECT_NE(renamed.out.find("\nlbCount1: 23 Employees\n"), std::string::npos) << renamed.out;
+}
+
 TEST(DemoCommand, RefusesWrongArgumentsAndFoldersItCannotUse) {
     TempDir dir;
     const std::string used = dir.File("used");
