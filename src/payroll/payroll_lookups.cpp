@@ -2,6 +2,7 @@
 #include "payroll/payroll_lookups.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "tables/field_types.h"
 
@@ -114,6 +115,14 @@ std::optional<TimeSystemName> TPayrollLinks::TimeSystemEmployee(std::int32_t id)
 void ReadEveryPayrollRow(TMemTable& mtPay, const std::function<void()>& read) {
     const int rows = mtPay.RecordCount();
     for (int position = 0; position < rows; ++position) mtPay.ReadVisibleRow(position, read);
+}
+
+std::optional<TDateTime> PayrollDate(const TField& date) {
+    if (date.IsNull()) return std::nullopt;
+    const TDateTime value = date.AsDateTime();
+    // A time of day alone lies on day zero too, on either side of it.
+    if (std::trunc(value) == 0) return std::nullopt;
+    return value;
 }
 
 std::optional<TimeSystemName> FindTimeSystemName(TMemTable& mtKXEmp, std::int32_t id) {

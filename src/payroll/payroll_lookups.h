@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/datetime.h"
 #include "tables/memtable.h"
 
 namespace kvr {
@@ -95,6 +96,11 @@ private:
 // Runs read once per payroll row, from the first to the last, while the
 // payroll's fields read that row; the payroll grid's current row stays.
 void ReadEveryPayrollRow(TMemTable& mtPay, const std::function<void()>& read);
+
+// The day of a payroll row's "Date", or nothing when the row has none: the
+// field is null, or holds day zero (30 December 1899), which an empty date
+// of the export becomes on loading and no worked day can be.
+std::optional<TDateTime> PayrollDate(const TField& date);
 
 // The names of the time-system employee with that "Id", or nothing when the
 // list is not open or has no such employee; for a single look-up outside a

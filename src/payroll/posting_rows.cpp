@@ -9,11 +9,8 @@
 namespace kvr {
 
 PayrollRow ReadPayrollRow(const TMemTable& mtPay) {
-    const TField& date = mtPay.FieldByName("Date");
-    PayrollRow row{mtPay.FieldByName("Id").AsInteger(), mtPay.FieldByName("Earn").AsString(), std::nullopt};
-    // A row without a date would read as day 0, 30 December 1899.
-    if (!date.IsNull()) row.date = date.AsDateTime();
-    return row;
+    return PayrollRow{mtPay.FieldByName("Id").AsInteger(), mtPay.FieldByName("Earn").AsString(),
+                      PayrollDate(mtPay.FieldByName("Date"))};
 }
 
 RowDecision DecidePayrollRow(const TPayrollLinks& links, const PayrollRow& row) {

@@ -56,7 +56,9 @@ PayrollFindings CollectFindings(const PayrollCheck& check) {
     const TField& dateField = pay.FieldByName("Date");
     const TPayrollLinks links(tables);
     TFindingsCollector collector(check, links);
-    ReadEveryPayrollRow(pay, [&] { collector.Row(earnField.AsString(), idField.AsInteger(), !dateField.IsNull()); });
+    ReadEveryPayrollRow(pay, [&] {
+        collector.Row(earnField.AsString(), idField.AsInteger(), PayrollDate(dateField).has_value());
+    });
     return collector.Findings();
 }
 

@@ -237,6 +237,7 @@ TEST_F(PostingTest, RowsThatResolveToNoOneOrToTwoOrHaveNoDateAreReportedAndNotSe
                 {101, "", kMarch5, 60},
                 {103, "REG", kMarch5, 60},
                 {101, "SICK", kMarch5, 60},
+                {101, "OT", 0, 60},
                 {102, "OT", kMarch6, 60}});
     PostPayrolltoQB(Posting());
     const std::vector<std::string> lines{
@@ -245,6 +246,8 @@ TEST_F(PostingTest, RowsThatResolveToNoOneOrToTwoOrHaveNoDateAreReportedAndNotSe
         NamedLine("Earning Code Error      ", "Williams", "Robert", " Earn  Date 2018-03-05"),
         NamedLine("Emp Joined Twice in QB  ", "Martin", "Thomas", " Earn REG Date 2018-03-05"),
         NamedLine("Earn Code on Two Items  ", "Williams", "Robert", " Earn SICK Date 2018-03-05"),
+        // Day zero is what an empty date of the export becomes on loading.
+        NamedLine("No Date in Payroll      ", "Williams", "Robert", " Earn OT Date "),
     };
     EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{lines});
     // The query, then the one row that resolves.

@@ -166,7 +166,12 @@ TEST_F(ValidationTest, LinksToMoreThanOneAndRowsWithoutADateAreListedAfterTheTwo
     mtPay_.FieldByName("Id").SetAsInteger(101);
     mtPay_.FieldByName("Earn").SetAsString("REG");
     mtPay_.Post();
-    AddPayRows({{102, "SICK", kDay, 60}, {300, "OT", kDay, 60}, {102, "XX", kDay + 1, 60}, {101, "SICK", kDay, 60}});
+    // Day zero is what an empty date of the export becomes on loading.
+    AddPayRows({{102, "SICK", kDay, 60},
+                {300, "OT", kDay, 60},
+                {102, "XX", kDay + 1, 60},
+                {101, "SICK", kDay, 60},
+                {103, "REG", 0, 60}});
     EXPECT_FALSE(CheckPayroll(Check()));
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0], (std::vector<std::string>{"",
@@ -183,7 +188,7 @@ TEST_F(ValidationTest, LinksToMoreThanOneAndRowsWithoutADateAreListedAfterTheTwo
                                                      "SICK,OT",
                                                      "",
                                                      "Employee IDs with rows without a date:",
-                                                     "101"}));
+                                                     "101,103"}));
     // Every failing number and code is marked in the grid.
     EXPECT_EQ(IDs(invEmps_), (std::vector<std::int32_t>{102, 300}));
     EXPECT_EQ(Names(invCodes_), (std::vector<std::string>{"SICK", "OT", "XX"}));
