@@ -167,6 +167,9 @@ void TfrmQBExp::FormCreate() {
     fnKXEmp = fIni->ReadString(kQuickBooks, "KX Employees", "");
     fnPayroll = fIni->ReadString(kQuickBooks, "Payroll File", "");
     fNoTables = fIni->ReadInteger(kQuickBooks, "NoTables", 0) > 0;
+    // A configuration that is there but refused (a pipe, a device, a file
+    // far too large) starts the program with the defaults, and says so.
+    if (const std::string refusal = fIni->ReadRefusal(); !refusal.empty()) view_.ShowError(refusal);
     if (fnQBEarn.empty()) fnQBEarn = InExeFolder("qbEarnCodes.bin");
     if (fnQBEmp.empty()) fnQBEmp = InExeFolder("qbEmp.bin");
     if (fnKXEmp.empty()) fnKXEmp = InExeFolder("kxEmp.bin");

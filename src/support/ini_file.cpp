@@ -107,11 +107,13 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 // Nothing when the file is missing, cannot be read or is refused (not a
-// regular file, or larger than a configuration file may be).
-std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& file) {
+// regular file, or larger than a configuration file may be); refusal then
+// says why, when it is given.
+std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& file, std::string* refusal = nullptr) {
     try {
         return SplitLines(ReadWholeFile(file, kMaxConfigFileBytes));
-    } catch (const EFileError&) {
+    } catch (const EFileError& e) {
+        if (refusal) *refusal = e.what();
         return std::nullopt;
     }
 }
@@ -120,6 +122,7 @@ std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& f
 // new modification time, an edit in place one too or a new size.
 struct FileStamp {
     bool exists = false;
+    bool regular = false;  // anything else is read again at every read, to be refused again
     std::uintmax_t size = 0;
     std::filesystem::file_time_type modified{};
     bool operator==(const FileStamp&) const = default;
@@ -128,8 +131,10 @@ struct FileStamp {
 FileStamp StampOf(const std::filesystem::path& file) {
     std::error_code error;
     FileStamp stamp;
-    stamp.exists = std::filesystem::is_regular_file(file, error);
-    if (!stamp.exists) return stamp;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    stamp.exists = !error && std::filesystem::exists(status);
+    stamp.regular = stamp.exists && std::filesystem::is_regular_file(status);
+    if (!stamp.regular) return stamp;
     stamp.size = std::filesystem::file_size(file, error);
     stamp.modified = std::filesystem::last_write_time(file, error);
     if (error) return {};
@@ -152,15 +157,18 @@ std::string LookupKey(std::string_view section, std::string_view key) {
 struct TIniFile::Snapshot {
     FileStamp stamp;
     bool readable = false;
+    std::string refusal;
     std::vector<std::string> lines;
     std::unordered_map<std::string, std::size_t> keyLines;
 };
 
 namespace {
 
-std::shared_ptr<const TIniFile::Snapshot> Parse(FileStamp stamp, std::optional<std::vector<std::string>> lines) {
+std::shared_ptr<const TIniFile::Snapshot> Parse(FileStamp stamp, std::optional<std::vector<std::string>> lines,
+                                                std::string refusal = {}) {
     auto snapshot = std::make_shared<TIniFile::Snapshot>();
     snapshot->stamp = stamp;
+    snapshot->refusal = std::move(refusal);
     snapshot->readable = lines.has_value();
     if (!lines) return snapshot;
     snapshot->lines = std::move(*lines);
@@ -226,11 +234,15 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 std::shared_ptr<const TIniFile::Snapshot> TIniFile::Current() const {
     const std::filesystem::path file = FollowLinks(FsPath(fileName_));
     const FileStamp stamp = StampOf(file);
-    if (!snapshot_ || !(snapshot_->stamp == stamp) || !stamp.exists) {
-        snapshot_ = Parse(stamp, stamp.exists ? ReadLines(file) : std::nullopt);
+    if (!snapshot_ || !(snapshot_->stamp == stamp) || !stamp.regular) {
+        std::string refusal;
+        std::optional<std::vector<std::string>> lines = stamp.exists ? ReadLines(file, &refusal) : std::nullopt;
+        snapshot_ = Parse(stamp, std::move(lines), std::move(refusal));
     }
     return snapshot_;
 }
+
+std::string TIniFile::ReadRefusal() const { return Current()->refusal; }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {

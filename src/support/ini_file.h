@@ -43,6 +43,12 @@ public:
     // empty text, not the default.
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
 
+    // Why the file as it is now reads as missing although it is there: the
+    // error of reading it ("Cannot open file "<path>". It is not a regular
+    // file.", "... It is larger than 16 MB."); empty when it reads or is
+    // missing.
+    std::string ReadRefusal() const;
+
     // The key's value as decimal digits with an optional sign, or as
     // hexadecimal digits after "0x", "0X" or "$", within the 32-bit signed
     // range; defaultValue for a missing key and for any other text.

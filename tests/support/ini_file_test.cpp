@@ -278,8 +278,11 @@ TEST_F(IniFileTest, AFileLargerThanAConfigurationMayBeReadsAsMissing) {
     dir_.Write("KVRTime.cfg", big);
     TIniFile ini(path_);
     EXPECT_EQ(ini.ReadString("SPECIAL", "QBCompany", "none"), "none");
+    EXPECT_EQ(ini.ReadRefusal(), "Cannot open file \"" + path_ + "\". It is larger than 16 MB.");
     EXPECT_EQ(WriteFailure(ini, [&] { ini.WriteString("SPECIAL", "QBCompany", "x"); }), "Unable to write to " + path_);
     EXPECT_EQ(fs::file_size(path_), kMaxConfigFileBytes + 1);
+    fs::remove(path_);
+    EXPECT_EQ(ini.ReadRefusal(), "");
 }
 
 TEST_F(IniFileTest, ReadsSeeEveryChangeOfTheFile) {
@@ -345,6 +348,7 @@ TEST_F(IniFileTest, SpecialFilesAreNeitherReadNorReplaced) {
     }
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path_)));
     EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    EXPECT_EQ(TIniFile(path_).ReadRefusal(), "Cannot open file \"/dev/null\". It is not a regular file.");
 }
 
 // The folder refuses new files to the user but the file is the user's to
