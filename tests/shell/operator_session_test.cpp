@@ -219,5 +219,28 @@ TEST_F(OperatorSessionTest, TMarloLinksLiveOnTheTimeSystemSideAndComeBackAtStart
     EXPECT_EQ(Entries().size(), 1u);
 }
 
+// Next week's export arrives under the name of the payroll posted and
+// archived before, while the grid still holds that payroll: posting those
+// rows again (QuickBooks has them all) must leave the new export alone, as
+// its rows were never loaded.
+TEST_F(OperatorSessionTest, PostingAgainLeavesANewExportUnderTheArchivedName) {
+    WritePayroll({{101, "REG", 480}});
+    TfrmQBExp& w = Start();
+    w.LoadWageTypes1Click();
+    SetFirstEarnCode(w, "REG");
+    w.PageControl1Change(TTab::Employees);
+    w.ToolButton2Click();  // Auto Link
+    w.PostPayrolltoQB1Click();
+    ASSERT_EQ(Entries().size(), 1u);
+    ASSERT_TRUE(std::filesystem::exists(Path("qbData.bin20261212")));
+
+    WritePayroll({{102, "REG", 510}});
+    const std::string nextWeek = test::TempDir::Read(Path("qbData.bin"));
+    w.PostPayrolltoQB1Click();
+    EXPECT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(test::TempDir::Read(Path("qbData.bin")), nextWeek);
+    EXPECT_FALSE(std::filesystem::exists(Path("qbData.bin20261212-2")));
+}
+
 }  // namespace
 }  // namespace kvr
