@@ -16,7 +16,8 @@ namespace kvr {
 struct PayrollPosting {
     const QBExchange& exchange;
     PayrollTables tables;
-    // The payroll file (fnPayroll), archived and deleted after a clean pass.
+    // The file the payroll rows were loaded from, archived and deleted after
+    // a clean pass; empty when they come from none, and nothing is archived.
     std::string fnPayroll;
     // The activity log; null logs nothing.
     TLog* log = nullptr;
