@@ -1,4 +1,4 @@
-// The employee import of 10,000 employees: the program's own cost (reading
+// The employee import of 9,998 employees: the program's own cost (reading
 // the response, showing it formatted, handing each record to ReadEmployee
 // and storing it) against the simulator's cost of answering the same query.
 // QuickBooks is replayed for the program's side: its answer is recorded once
@@ -24,7 +24,9 @@ namespace {
 
 using namespace kvr;
 
-constexpr int kEmployees = 10000;
+// As many as one answer holds while it is not full (MaxReturned 9,999), so
+// that the import sends one request, as the replayed answer assumes.
+constexpr int kEmployees = 9998;
 
 // A company of kEmployees active employees with names, addresses and hire
 // dates, the configuration naming it, and the request the import sends.

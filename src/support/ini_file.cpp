@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -109,13 +108,19 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 // Nothing when the file is missing, cannot be read or is refused (not a
 // regular file, or larger than a configuration file may be); refusal then
 // says why, when it is given.
-std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& file, std::string* refusal = nullptr) {
+std::optional<std::string> ReadText(const std::filesystem::path& file, std::string* refusal = nullptr) {
     try {
-        return SplitLines(ReadWholeFile(file, kMaxConfigFileBytes));
+        return ReadWholeFile(file, kMaxConfigFileBytes);
     } catch (const EFileError& e) {
         if (refusal) *refusal = e.what();
         return std::nullopt;
     }
+}
+
+std::optional<std::vector<std::string>> ReadLines(const std::filesystem::path& file) {
+    std::optional<std::string> text = ReadText(file);
+    if (!text) return std::nullopt;
+    return SplitLines(*text);
 }
 
 // What tells a changed file from the one read before: a replacement brings a
@@ -141,46 +146,45 @@ FileStamp StampOf(const std::filesystem::path& file) {
     return stamp;
 }
 
-std::string LookupKey(std::string_view section, std::string_view key) {
-    std::string text;
-    text.reserve(section.size() + key.size() + 1);
-    for (char c : section) text += FoldCase(c);
-    // No name holds a line break.
-    text += '\n';
-    for (char c : key) text += FoldCase(c);
-    return text;
-}
-
 }  // namespace
 
-// The file as read once: its lines and where each key's first occurrence is.
+// The file as read once: its text and every key line in file order, with
+// the section it stands in.
 struct TIniFile::Snapshot {
+    struct Key {
+        std::string_view section, name, line;
+    };
     FileStamp stamp;
-    bool readable = false;
     std::string refusal;
-    std::vector<std::string> lines;
-    std::unordered_map<std::string, std::size_t> keyLines;
+    std::string text;
+    std::vector<Key> keys;
 };
 
 namespace {
 
-std::shared_ptr<const TIniFile::Snapshot> Parse(FileStamp stamp, std::optional<std::vector<std::string>> lines,
+std::shared_ptr<const TIniFile::Snapshot> Parse(FileStamp stamp, std::optional<std::string> text,
                                                 std::string refusal = {}) {
     auto snapshot = std::make_shared<TIniFile::Snapshot>();
     snapshot->stamp = stamp;
     snapshot->refusal = std::move(refusal);
-    snapshot->readable = lines.has_value();
-    if (!lines) return snapshot;
-    snapshot->lines = std::move(*lines);
+    if (!text) return snapshot;
+    snapshot->text = std::move(*text);
+    const std::string_view bytes = snapshot->text;
     std::optional<std::string_view> section;  // none before the first section line
-    for (std::size_t i = 0; i < snapshot->lines.size(); ++i) {
-        const IniLine line = ParseLine(snapshot->lines[i]);
-        if (line.kind == LineKind::Section) section = line.name;
-        // The first occurrence counts, also across repeated sections.
-        else if (line.kind == LineKind::Key && section) snapshot->keyLines.emplace(LookupKey(*section, line.name), i);
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start = end + 1;
+        const IniLine parsed = ParseLine(line);
+        if (parsed.kind == LineKind::Section) section = parsed.name;
+        else if (parsed.kind == LineKind::Key && section) snapshot->keys.push_back({*section, parsed.name, line});
     }
     return snapshot;
 }
+
+bool SameName(std::string_view a, std::string_view b) { return a.size() == b.size() && SameText(a, b); }
 
 void SetValue(std::vector<std::string>& lines, std::string_view section, std::string_view key,
               std::string_view value) {
@@ -236,8 +240,8 @@ std::shared_ptr<const TIniFile::Snapshot> TIniFile::Current() const {
     const FileStamp stamp = StampOf(file);
     if (!snapshot_ || !(snapshot_->stamp == stamp) || !stamp.regular) {
         std::string refusal;
-        std::optional<std::vector<std::string>> lines = stamp.exists ? ReadLines(file, &refusal) : std::nullopt;
-        snapshot_ = Parse(stamp, std::move(lines), std::move(refusal));
+        std::optional<std::string> text = stamp.exists ? ReadText(file, &refusal) : std::nullopt;
+        snapshot_ = Parse(stamp, std::move(text), std::move(refusal));
     }
     return snapshot_;
 }
@@ -247,9 +251,11 @@ std::string TIniFile::ReadRefusal() const { return Current()->refusal; }
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
     const std::shared_ptr<const Snapshot> snapshot = Current();
-    const auto found = snapshot->keyLines.find(LookupKey(section, key));
-    if (found == snapshot->keyLines.end()) return std::string(defaultValue);
-    return ValueOf(snapshot->lines[found->second]);
+    // The first occurrence counts, also across repeated sections.
+    for (const Snapshot::Key& entry : snapshot->keys) {
+        if (SameName(entry.name, key) && SameName(entry.section, section)) return ValueOf(entry.line);
+    }
+    return std::string(defaultValue);
 }
 
 std::int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, std::int32_t defaultValue) const {
@@ -281,7 +287,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     } catch (const EFileError&) {
         throw EFileError(refused);
     }
-    snapshot_ = Parse(StampOf(file), std::move(lines));
+    snapshot_ = Parse(StampOf(file), JoinLines(lines));
 }
 
 }  // namespace kvr
