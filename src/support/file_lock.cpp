@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "support/errors.h"
+#include "support/native_path.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -62,7 +63,7 @@ constexpr int kSetLock = F_SETLK;
 #ifdef _WIN32
 
 std::unique_ptr<TFileLock> TFileLock::TryTake(const std::string& path) {
-    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE file = CreateFileW(FsPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) ThrowOpenError(path, LastErrorText(GetLastError()));
@@ -86,7 +87,7 @@ TFileLock::~TFileLock() {
 #else
 
 std::unique_ptr<TFileLock> TFileLock::TryTake(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(FsPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) ThrowOpenError(path, std::strerror(errno));
     struct flock lock {};
     lock.l_type = F_WRLCK;
