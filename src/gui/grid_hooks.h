@@ -26,6 +26,12 @@ struct TGridHooks {
     // operator's edits, moves and clicks on a grid then change nothing, as
     // the window refuses commands meanwhile.
     std::function<bool()> idle;
+    // A column the view adds after the field named besideField (letter case
+    // aside), titled besideTitle: its cell is what beside says of that
+    // field, read while the fields read the row being drawn. Empty name: none.
+    std::string besideField = {};
+    std::string besideTitle = {};
+    std::function<std::string(const TField& field)> beside = {};
 };
 
 }  // namespace kvr::gui

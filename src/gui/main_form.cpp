@@ -28,6 +28,7 @@ namespace kvr::gui {
 TMainForm::TMainForm(const std::string& folder, TfrmQBExp::SessionManagerFactory factory)
     : frm_(std::make_unique<TfrmQBExp>(*this, folder, std::move(factory))) {
     setObjectName("frmQBExp");
+    korvexNames_ = std::make_unique<TKorvexNames>(frm_->mtKXEmp);
     BuildMenus();
     PageControl1_ = new QTabWidget(this);
     PageControl1_->setObjectName("PageControl1");
@@ -49,8 +50,9 @@ TMainForm::TMainForm(const std::string& folder, TfrmQBExp::SessionManagerFactory
 }
 
 TMainForm::~TMainForm() {
-    // The grids listen to the tables TfrmQBExp owns: they go first.
+    // The grids and the names listen to the tables TfrmQBExp owns: they go first.
     delete PageControl1_;
+    korvexNames_.reset();
     frm_.reset();
 }
 

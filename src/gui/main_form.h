@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gui/grid_hooks.h"
+#include "gui/korvex_names.h"
 #include "gui/modal_seam.h"
 #include "gui/validation_lists.h"
 #include "gui/window_layout.h"
@@ -145,6 +146,8 @@ private:
     std::map<std::string, TFindBox*> findBoxes_;
     // Why the last validation listed each Id and code.
     TInvalidReasons reasons_;
+    // The payroll grid's names beside "Id"; made once frm_ is.
+    std::unique_ptr<TKorvexNames> korvexNames_;
     std::map<TTab, int> tabIndexes_;
     // Last: its constructor already shows the first caption through this view.
     std::unique_ptr<TfrmQBExp> frm_;

@@ -254,9 +254,19 @@ QWidget* TMainForm::BuildPayrollPage() {
     }
     panelLayout->addStretch();
     layout->addWidget(panel);
-    layout->addWidget(GridWithNavigator(frm_->mtPay, "wwDBGrid4", true, false,
-                                        Hooks([this](const TField& field) { return PayrollCellReason(field); })),
-                      1);
+    TGridHooks hooks = Hooks([this](const TField& field) { return PayrollCellReason(field); });
+    // Whose hours a row holds, from the Korvex list; the payroll table is
+    // not changed by it.
+    hooks.besideField = "Id";
+    hooks.besideTitle = "Name";
+    hooks.beside = [this](const TField& id) {
+        try {
+            return korvexNames_->NameOf(id.AsInteger());
+        } catch (const std::exception&) {
+            return std::string();  // an Id that is no number names nobody
+        }
+    };
+    layout->addWidget(GridWithNavigator(frm_->mtPay, "wwDBGrid4", true, false, hooks), 1);
     return page;
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "gui/qt_text.h"
+#include "support/collation.h"
 
 namespace kvr::gui {
 
@@ -27,13 +28,23 @@ TTableModel::~TTableModel() { table_.RemoveChangeListener(listener_); }
 
 void TTableModel::Reset() {
     columns_.clear();
+    besideColumn_ = -1;
     rows_ = 0;
     if (!table_.Active()) return;
     for (int i = 0; i < table_.FieldCount(); ++i) {
         const TField& field = table_.Fields(i);
-        if (field.Visible) columns_.emplace_back(field);
+        if (!field.Visible) continue;
+        columns_.emplace_back(field);
+        if (besideColumn_ < 0 && hooks_.beside && SameText(field.FieldName(), hooks_.besideField)) {
+            besideColumn_ = static_cast<int>(columns_.size());
+        }
     }
     rows_ = table_.RecordCount();
+}
+
+TField* TTableModel::BesideSource(int column) const {
+    if (besideColumn_ < 0 || column != besideColumn_) return nullptr;
+    return columns_[static_cast<std::size_t>(column - 1)].Get();
 }
 
 void TTableModel::TableChanged(const TableChange& change) {
@@ -83,8 +94,9 @@ void TTableModel::TableChanged(const TableChange& change) {
 }
 
 TField* TTableModel::ColumnField(int column) const {
-    if (column < 0 || column >= columnCount()) return nullptr;
-    return columns_[static_cast<std::size_t>(column)].Get();
+    if (column < 0 || column >= columnCount() || column == besideColumn_) return nullptr;
+    const int field = besideColumn_ >= 0 && column > besideColumn_ ? column - 1 : column;
+    return columns_[static_cast<std::size_t>(field)].Get();
 }
 
 std::vector<std::string> TTableModel::RowTexts(int viewRow) const {
@@ -97,6 +109,10 @@ std::vector<std::string> TTableModel::RowTexts(int viewRow) const {
             for (const TFieldRef& column : columns_) {
                 const TField* field = column.Get();
                 texts.push_back(field ? field->DisplayText() : std::string());
+            }
+            if (besideColumn_ >= 0) {
+                const TField* source = BesideSource(besideColumn_);
+                texts.insert(texts.begin() + besideColumn_, source ? hooks_.beside(*source) : std::string());
             }
         });
     } catch (const std::exception&) {
@@ -118,7 +134,7 @@ int TTableModel::TableRow(int viewRow) const {
 int TTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int TTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size()) + (besideColumn_ >= 0 ? 1 : 0);
 }
 
 QVariant TTableModel::data(const QModelIndex& index, int role) const {
@@ -126,13 +142,19 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
     const bool colour = role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::ToolTipRole;
     if (role != Qt::DisplayRole && role != Qt::EditRole && !colour) return QVariant();
     if (colour && !hooks_.yellow) return QVariant();
-    const TField* field = ColumnField(index.column());
+    const TField* beside = BesideSource(index.column());
+    if (beside && role != Qt::DisplayRole) return QVariant();
+    const TField* field = beside ? beside : ColumnField(index.column());
     if (!field) return QVariant();
     const int row = TableRow(index.row());
     if (row < 0) return QVariant();
     QVariant value;
     try {
         table_.ReadVisibleRow(row, [&] {
+            if (beside) {
+                value = ToQt(hooks_.beside(*field));
+                return;
+            }
             if (!colour) {
                 value = ToQt(field->DisplayText());
                 return;
@@ -153,6 +175,7 @@ QVariant TTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant TTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
+    if (section == besideColumn_) return ToQt(hooks_.besideTitle);
     const TField* field = ColumnField(section);
     return field ? QVariant(ToQt(field->DisplayName())) : QVariant();
 }

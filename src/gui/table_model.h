@@ -24,8 +24,8 @@ public:
     ~TTableModel() override;
 
     TMemTable& Table() const { return table_; }
-    // The field shown in column, or nullptr (no such column, or the table no
-    // longer has the field).
+    // The field shown in column, or nullptr (no such column, the view's own
+    // column beside a field, or the table no longer has the field).
     TField* ColumnField(int column) const;
     // The grid texts of every column of a view row, read at once; empty for
     // a row the model does not show or cannot read.
@@ -59,8 +59,14 @@ private:
     bool editable_;
     TGridHooks hooks_;
     int listener_;
+    // The field the view's own column stands beside (its text is read from
+    // it) when the column is at view column column; otherwise nothing.
+    TField* BesideSource(int column) const;
+
     // What the views were last told: the columns' fields and the row count.
     std::vector<TFieldRef> columns_;
+    // The view column of the hooks' beside column, -1 when not shown.
+    int besideColumn_ = -1;
     int rows_ = 0;
     // While the views are being told of one: the row inserted (+1) or
     // removed (-1) at pendingRow_.

@@ -152,7 +152,8 @@ protected:
     }
     static int ColumnOf(const TDBGrid& grid, const std::string& fieldName) {
         for (int column = 0; column < grid.Model().columnCount(); ++column) {
-            if (grid.Model().ColumnField(column)->FieldName() == fieldName) return column;
+            const TField* field = grid.Model().ColumnField(column);
+            if (field && field->FieldName() == fieldName) return column;
         }
         return -1;
     }

@@ -126,8 +126,26 @@ void WindowTest::loadingAPayrollEnablesValidationAndPosting() {
     QCOMPARE(form->PanelText(1), std::string("Complete"));
 
     const TDBGrid& grid = *Grid("wwDBGrid4");
-    QCOMPARE(Titles(grid), (Strings{"Id", "Earn", "Date", "Time"}));
+    QCOMPARE(Titles(grid), (Strings{"Id", "Name", "Earn", "Date", "Time"}));
     QCOMPARE(ColumnTexts(grid, "Time"), (Strings{"  8:00", "  1:15"}));
+    // Beside "Id", the Korvex employee's name; the payroll table keeps its fields.
+    TMemTable& kx = form->Form().mtKXEmp;
+    QCOMPARE(form->Form().mtPay.FindField("Name"), static_cast<TField*>(nullptr));
+    QVERIFY(!grid.Model().flags(grid.Model().index(0, 1)).testFlag(Qt::ItemIsEditable));
+    Strings names;
+    for (int row = 0; row < grid.Model().rowCount(); ++row) names.push_back(FromQt(grid.Model().index(row, 1).data().toString()));
+    Strings expected;
+    for (const int id : {101, 102}) {
+        std::string name;
+        kx.ReadEveryStoredRow([&] {
+            if (kx.FieldByName("Id").AsInteger() == id) {
+                name = kx.FieldByName("Last Name").AsString() + ", " + kx.FieldByName("First Name").AsString();
+            }
+        });
+        expected.push_back(name);
+    }
+    QCOMPARE(names, expected);
+    QVERIFY(!names[0].empty());
     QCOMPARE(grid.currentIndex().row(), 0);
 }
 
