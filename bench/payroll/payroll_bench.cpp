@@ -306,7 +306,6 @@ struct PostingProgram {
                            LocalTimeNow,
                            [this](const std::vector<std::string>& lines) { report = lines; },
                            {},
-                           {},
                            {}};
 };
 

@@ -21,19 +21,19 @@ public:
     TFindingsCollector(const PayrollCheck& check, const TPayrollLinks& links) : check_(check), links_(links) {}
 
     void Row(const std::string& earn, std::int32_t id, bool hasDate) {
-        if (codes_.emplace(earn).second) {
+        if (codes_.insert(earn).second) {
             const LinkMatch match = links_.WageItemByKey(earn).match;
             if (match == LinkMatch::NotFound) findings_.codesNotFound.push_back(earn);
             if (match == LinkMatch::Ambiguous) findings_.codesOnTwoItems.push_back(earn);
             if (match != LinkMatch::Found) check_.fInvCodes.NewSortData(0, earn);
         }
-        if (employees_.emplace(id).second) {
+        if (employees_.insert(id).second) {
             const LinkMatch match = links_.Employee(id).match;
             if (match == LinkMatch::NotFound) findings_.employeesNotFound.push_back(id);
             if (match == LinkMatch::Ambiguous) findings_.employeesJoinedTwice.push_back(id);
             if (match != LinkMatch::Found) check_.fInvEmps.NewSortData(id, "");
         }
-        if (!hasDate && dateless_.emplace(id).second) findings_.employeesWithoutDate.push_back(id);
+        if (!hasDate && dateless_.insert(id).second) findings_.employeesWithoutDate.push_back(id);
     }
 
     const PayrollFindings& Findings() const { return findings_; }
