@@ -22,6 +22,7 @@
 #include "payroll/posting_journal.h"
 #include "payroll/posting_journal_format.h"
 #include "support/errors.h"
+#include "support/native_path.h"
 
 namespace kvr::tool {
 
@@ -91,7 +92,8 @@ int RunJournalCommand(const Args& args) {
         std::fprintf(stderr, "\"%s\" is not a folder\n", args[0].c_str());
         return Usage();
     }
-    const std::string path = (fs::path(args[0]) / kJournalFileName).string();
+    // The program's spelling of the path, which the journal's reader takes.
+    const std::string path = PathFromFs(fs::path(args[0]) / kJournalFileName);
     // Read as a stream: a row is printed as soon as it is read, so that a
     // journal of millions of rows costs no more memory than its passes.
     std::unordered_map<std::int64_t, JournalPass> passes;
