@@ -2,6 +2,7 @@
 // the CSV table file.
 #include "tables/csv_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "tables/csv_format_layout.h"
@@ -34,9 +35,7 @@ bool LineReader::Next(std::string_view& line) {
 }
 
 bool EndsInsideQuotes(std::string_view line) {
-    std::size_t quotes = 0;
-    for (const char c : line) quotes += c == kQuote ? 1 : 0;
-    return quotes % 2 != 0;
+    return std::count(line.begin(), line.end(), kQuote) % 2 != 0;
 }
 
 std::string ValueReader::Next() {
