@@ -23,6 +23,18 @@ JournalRow TPassJournal::CreatedRow(const std::string& txnID) const {
     return ReadJournalRowAt(path_, history_.created.at(txnID).offset);
 }
 
+std::unordered_set<std::string> TPassJournal::CreatedOn(std::string_view date) const {
+    std::unordered_set<std::string> created;
+    if (path_.empty()) return created;
+    ScanPostingJournal(path_, JournalRecordHandlers{{}, [&](JournalRow&& row) {
+                                                        if (row.pass == pass_ && row.state == JournalRowState::Accepted &&
+                                                            row.date == date) {
+                                                            created.insert(std::move(row.txnID));
+                                                        }
+                                                    }});
+    return created;
+}
+
 void TPassJournal::Commit() {
     if (writer_) writer_->Commit();
 }

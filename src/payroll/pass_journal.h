@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "payroll/posting_history.h"
 #include "payroll/posting_journal.h"
@@ -33,6 +35,11 @@ public:
     // The record that created the entry txnID, read back from the journal;
     // txnID is one of History().created.
     JournalRow CreatedRow(const std::string& txnID) const;
+
+    // The entries this pass created on date ("yyyy-mm-dd"), read back from
+    // what it committed; for the rare look after a lost answer, so the pass
+    // keeps none of them in memory. Errors of reading reach the caller.
+    std::unordered_set<std::string> CreatedOn(std::string_view date) const;
 
     // Each record is given the pass's number unless it has one.
     template <typename Record>

@@ -9,6 +9,7 @@
 #include "payroll/payroll_archive.h"
 #include "payroll/posting_journal_lock.h"
 #include "payroll/posting_pass.h"
+#include "payroll/posting_report.h"
 #include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/exchange/qb_envelope.h"
 #include "quickbooks/exchange/qb_error_hints.h"
@@ -93,6 +94,17 @@ void RecordPassEnd(TPassJournal* journal, PostingTally& tally) {
     }
 }
 
+// Every row the pass reached is in one count; the rest it never sent. They
+// join the rows not sent, and the report tells them after the error, so
+// that an operator knows the pass is not done.
+void CountRowsNotReached(PostingTally& tally, int rows) {
+    const int notReached = rows - tally.accepted - tally.alreadyThere - tally.notSent;
+    if (tally.failure.empty() || notReached <= 0) return;
+    tally.notSent += notReached;
+    const std::vector<std::string> lines = RowsNotSentLines(notReached);
+    tally.errors.insert(tally.errors.end(), lines.begin(), lines.end());
+}
+
 }  // namespace
 
 void PostPayrolltoQB(const PayrollPosting& posting) {
@@ -118,6 +130,7 @@ void PostPayrolltoQB(const PayrollPosting& posting) {
     PostingTally tally;
     std::unique_ptr<TPassJournal> journal;
     PostInOneConnection(posting, company, journal, tally);
+    CountRowsNotReached(tally, pay.RecordCount());
     RecordPassEnd(journal.get(), tally);
 
     // A row QuickBooks held already is processed: it is there.

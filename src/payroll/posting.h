@@ -23,9 +23,13 @@ inline constexpr std::string_view kNoTransactionsToSend = "No Transactions to Se
 // QuickBooks, of reading a response or of any other step ends the rows there
 // and becomes a line of the error list (with its line of advice), closing
 // the connection included, so the rows processed are always logged and the
-// failures always shown. "Records processed : " counts the rows accepted and
-// those QuickBooks held already; "Records already in QuickBooks : " follows
-// when there were any. Rows find their employees and wage items whatever
+// failures always shown; after the error of a pass that ended early come
+// the rows it never sent and the advice to post again (RowsNotSentLines),
+// and the journal's end record counts them with the rows not sent.
+// "Records processed : " counts the rows accepted (a row whose answer was
+// lost but that QuickBooks is found to hold included) and those QuickBooks
+// held already; "Records already in QuickBooks : " follows when there were
+// any. Rows find their employees and wage items whatever
 // the grids show, and the grids are left as the operator had them. Errors
 // of the report or of the archive reach the caller.
 void PostPayrolltoQB(const PayrollPosting& posting);

@@ -2,11 +2,16 @@
 #include "payroll/posting_pass.h"
 
 #include <exception>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "payroll/duplicate_check.h"
 #include "payroll/posting_rows.h"
+#include "payroll/time_tracking_request.h"
+#include "quickbooks/exchange/qb_conversation.h"
 
 namespace kvr {
 
@@ -61,6 +66,42 @@ void RecordAnswerLost(TPassJournal& journal, const PlannedRow& planned, const st
     }
 }
 
+bool SameEntry(const TimeEntryKey& a, const TimeEntryKey& b) {
+    return a.employeeListID == b.employeeListID && a.wageItemListID == b.wageItemListID && a.txnDate == b.txnDate &&
+           a.seconds == b.seconds;
+}
+
+// After a lost answer, one look at the row's date tells whether QuickBooks
+// stored the entry: one equal to the row that was neither there before the
+// pass nor made by this program's earlier rows. One found is journaled as
+// the row's; where QuickBooks cannot be asked, the row stays unknown to the
+// journal, counts as not sent, and the next pass looks again.
+bool StoredDespiteLostAnswer(const SessionWork& work, const PlannedRow& planned) {
+    try {
+        const TimeEntryKey& key = planned.key;
+        const std::unique_ptr<TxdataNode> answer =
+            ExchangeRequest(work.posting.exchange, work.manager, *BuildTimeEntryQuery(key.txnDate, key.txnDate),
+                            TAnswerView::NotShown);
+        const std::vector<QBTimeEntry> entries = ReadTimeEntries(*answer);
+        std::unordered_set<std::string> known = work.journal.CreatedOn(key.txnDate);
+        for (const QBTimeEntry& before : work.found.entries) {
+            if (before.key.txnDate == key.txnDate) known.insert(before.txnID);
+        }
+        const CreatedEntries& created = work.journal.History().created;
+        for (const QBTimeEntry& entry : entries) {
+            if (!SameEntry(entry.key, key) || known.contains(entry.txnID) || created.contains(entry.txnID)) continue;
+            JournalRow record = JournalRecordOf(planned, JournalRowState::Accepted);
+            record.txnID = entry.txnID;
+            work.journal.Add(record);
+            work.journal.Commit();
+            return true;
+        }
+    } catch (const std::exception&) {
+        // The error that ended the pass is the one to see.
+    }
+    return false;
+}
+
 // A row that can be sent: the category of its report line, or nothing.
 std::optional<PostingCategory> PostSendableRow(const SessionWork& work, const PlannedRow& planned,
                                                const RowVerdict& verdict) {
@@ -85,6 +126,8 @@ std::optional<PostingCategory> PostSendableRow(const SessionWork& work, const Pl
         sent = SendTimeTracking(work.posting.exchange, work.manager, EntryOf(planned));
     } catch (const std::exception& e) {
         RecordAnswerLost(work.journal, planned, e);
+        // A row not found is left to the count of rows not sent.
+        if (StoredDespiteLostAnswer(work, planned)) ++work.tally.accepted;
         throw;
     }
     // An answer that names the entry stored says what QuickBooks holds, even

@@ -22,7 +22,9 @@ std::string DiffersQuestion(int count);
 // be replaced (each deleted first; a row whose entry QuickBooks keeps is not
 // sent); otherwise each gets the "Posted Earlier, Differs " report line.
 // The first error raised ends the rows and reaches the caller; rows handled
-// before it are tallied and journaled.
+// before it are tallied and journaled. A row whose request failed after it
+// may have been carried out is looked for once: found, it counts as
+// accepted; otherwise, like the rows not reached, it is in no count.
 void PostPayrollInSession(const PayrollPosting& posting, IQBSessionManager& manager, TPassJournal& journal,
                           PostingTally& tally);
 

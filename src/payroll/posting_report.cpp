@@ -51,4 +51,8 @@ std::string PostingReportLine(std::string_view label, const std::optional<TimeSy
     return line;
 }
 
+std::vector<std::string> RowsNotSentLines(int count) {
+    return {"Rows not sent: " + std::to_string(count), std::string(kPostAgainAdvice)};
+}
+
 }  // namespace kvr

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "payroll/payroll_lookups.h"
 #include "support/datetime.h"
@@ -38,5 +39,11 @@ std::string PostingReportLine(PostingCategory category, const std::optional<Time
 // The same with a label of 24 characters of the caller's and the date as text.
 std::string PostingReportLine(std::string_view label, const std::optional<TimeSystemName>& employee,
                               std::int32_t id, std::string_view earn, std::string_view date);
+
+// What the report of a pass that ended early adds after its error: the
+// rows it never sent ("Rows not sent: N"), then kPostAgainAdvice.
+std::vector<std::string> RowsNotSentLines(int count);
+inline constexpr std::string_view kPostAgainAdvice =
+    "Post again to send them; rows already in QuickBooks are not sent twice.";
 
 }  // namespace kvr

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "payroll/posting.h"
+#include "payroll/posting_report.h"
 #include "posting_fixture.h"
 #include "quickbooks/exchange/qb_error_hints.h"
 #include "quickbooks/exchange/session_manager_slot.h"
@@ -292,10 +293,13 @@ TEST_F(PostingTest, EachFailurePointEndsTheRowsClosesAndReportsItsError) {
          {"open", "begin", "name", "request", "end", "close"}, 0, 0, true, true, false},
         {"request before it is carried out",
          {FaultCall::Request, 3, FaultPhase::Before, kQBErrUnexpected, "QuickBooks stopped."},
-         {"open", "begin", "name", "request", "request", "request", "end", "close"}, 1, 1, true, true, false},
+         {"open", "begin", "name", "request", "request", "request", "request", "end", "close"}, 1, 1, true, true,
+         false},
+        // A look at the row's date finds the entry whose answer was lost.
         {"request after it is carried out",
          {FaultCall::Request, 3, FaultPhase::After, kQBErrUnexpected, "The answer was lost."},
-         {"open", "begin", "name", "request", "request", "request", "end", "close"}, 1, 2, true, true, false},
+         {"open", "begin", "name", "request", "request", "request", "request", "end", "close"}, 2, 2, true, true,
+         false},
         {"end session", {FaultCall::EndSession, 0, FaultPhase::Before, kQBErrUnexpected, "Ending failed."},
          {"open", "begin", "name", "request", "request", "request", "request", "end", "close"}, 3, 3, true, false,
          false},
@@ -319,6 +323,11 @@ TEST_F(PostingTest, EachFailurePointEndsTheRowsClosesAndReportsItsError) {
         std::vector<std::string> lines{c.fault.text};
         const std::string_view hint = QBErrorHint(c.fault.hresult, c.fault.text);
         if (!hint.empty()) lines.emplace_back(hint);
+        // Every row of the clean payroll is accepted or never sent.
+        if (c.accepted < 3) {
+            lines.push_back("Rows not sent: " + std::to_string(3 - c.accepted));
+            lines.emplace_back(kPostAgainAdvice);
+        }
         EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{lines});
         std::vector<std::string> logged{"Records to process : 3", "Records processed : " + std::to_string(c.accepted)};
         logged.insert(logged.end(), lines.begin(), lines.end());
@@ -343,9 +352,12 @@ TEST_F(PostingTest, SessionManagerThatCouldNotBeCreatedIsReportedLikeAFailedConn
     AddCleanPayroll();
     PostPayrolltoQB(Posting());
     const std::string hint = "Install QuickBooks Desktop (or the QBFC13 runtime) on this computer.";
-    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{{"Class not registered", hint}}));
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Records to process : 3", "Records processed : 0",
-                                                       "Class not registered", hint}));
+    const std::vector<std::string> lines{"Class not registered", hint, "Rows not sent: 3",
+                                         std::string(kPostAgainAdvice)};
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{lines}));
+    std::vector<std::string> logged{"Records to process : 3", "Records processed : 0"};
+    logged.insert(logged.end(), lines.begin(), lines.end());
+    EXPECT_EQ(LogMessages(), logged);
     EXPECT_TRUE(manager_.calls.empty());
 }
 
@@ -366,8 +378,10 @@ TEST_F(PostingTest, ResponseThatCannotBeReadEndsTheRowsWithTheReadersError) {
     PostPayrolltoQB(Posting());
     // The query's answer is not shown, and the first row's does not read.
     EXPECT_EQ(memParse_, std::vector<std::string>{"earlier response"});
-    EXPECT_EQ(reports_, std::vector<std::vector<std::string>>{{"Close tag expected"}});
-    EXPECT_EQ(manager_.requests.size(), 2u);
+    // QuickBooks stored the row: the look after the error finds it.
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                            {"Close tag expected", "Rows not sent: 2", std::string(kPostAgainAdvice)}}));
+    EXPECT_EQ(manager_.requests.size(), 3u);
     EXPECT_EQ(manager_.calls.back(), "CloseConnection");
 }
 

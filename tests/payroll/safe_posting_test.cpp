@@ -146,7 +146,8 @@ TEST_F(SafePostingTest, WithoutKnowingWhatQuickBooksHoldsNothingIsSent) {
     Post();
     EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
                             {"The time entries already in QuickBooks could not be read: There was an error when "
-                             "converting the date value \"2018-02-30\" in the field \"FromTxnDate\"."}}));
+                             "converting the date value \"2018-02-30\" in the field \"FromTxnDate\".",
+                             "Rows not sent: 3", "Post again to send them; rows already in QuickBooks are not sent twice."}}));
     EXPECT_EQ(Sent("TimeTrackingAddRq"), 0);
     EXPECT_TRUE(Stored().empty());
 }
@@ -157,7 +158,9 @@ TEST_F(SafePostingTest, LostAnswerFollowedByASecondPassAddsNothingTwice) {
     // Request 3 posts the second row: QuickBooks stores it, and its answer is lost.
     sim_.SetFaultPlan({{{FaultCall::Request, 3, FaultPhase::After, kQBErrUnexpected, "The answer was lost."}}, {}});
     Post();
-    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{{"The answer was lost."}}));
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                            {"The answer was lost.", "Rows not sent: 1",
+                             "Post again to send them; rows already in QuickBooks are not sent twice."}}));
     EXPECT_EQ(Stored().size(), 2u);
 
     sim_.SetFaultPlan({});
@@ -172,6 +175,69 @@ TEST_F(SafePostingTest, LostAnswerFollowedByASecondPassAddsNothingTwice) {
     EXPECT_EQ(history.created.size(), 3u);
     for (const qbsim::TimeEntry& entry : Stored()) EXPECT_TRUE(history.created.contains(entry.txnID)) << entry.txnID;
     EXPECT_TRUE(history.unresolved.empty());
+}
+
+// A pass that ends early says how many rows it never sent, and a row whose
+// answer was lost counts as sent only when QuickBooks is found to hold it.
+// Equal rows, so that the look after the lost answer must tell the entry it
+// made from those of the rows before it.
+TEST_F(SafePostingTest, PassEndedByAnErrorCountsTheRowsItNeverSent) {
+    struct Case {
+        const char* name;
+        FaultPhase phase;  // After: QuickBooks stored the row, Before: it did not
+        int stored;
+    };
+    // Request 5 is the fourth row's: the query is the first.
+    for (const Case& c : {Case{"stored, answer lost", FaultPhase::After, 4}, Case{"not stored", FaultPhase::Before, 3}}) {
+        SCOPED_TRACE(c.name);
+        ForgetEveryPass();
+        std::filesystem::remove(log_.LogFileName());
+        NewPayroll(std::vector<PayRow>(10, PayRow{101, "REG", kMarch5, 60}));
+        sim_.SetFaultPlan({{{FaultCall::Request, 5, c.phase, kQBErrUnexpected, "The answer was lost."}}, {}});
+        Post();
+        const int notSent = 10 - c.stored;
+        EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                                {"The answer was lost.", "Rows not sent: " + std::to_string(notSent),
+                                 "Post again to send them; rows already in QuickBooks are not sent twice."}}));
+        EXPECT_EQ(Stored().size(), static_cast<std::size_t>(c.stored));
+        const std::vector<std::string> log = LogMessages();
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[1], "Records processed : " + std::to_string(c.stored));
+        const PostingJournal journal = Journal();
+        ASSERT_EQ(journal.ends.size(), 1u);
+        EXPECT_EQ(journal.ends[0].accepted, c.stored);
+        EXPECT_EQ(journal.ends[0].notSent, notSent);
+        EXPECT_EQ(journal.ends[0].error, "The answer was lost.");
+        // The journal knows each entry stored, and nothing is left without an answer.
+        const PostingHistory history = ReadPostingHistory(journalFile_);
+        EXPECT_EQ(history.created.size(), static_cast<std::size_t>(c.stored));
+        EXPECT_TRUE(history.unresolved.empty() == (c.phase == FaultPhase::After));
+        EXPECT_TRUE(FileExists(fnPayroll_));
+
+        // As the advice says: the next pass sends the rest, nothing twice.
+        sim_.SetFaultPlan({});
+        Post();
+        EXPECT_TRUE(reports_.empty());
+        EXPECT_EQ(Sent("TimeTrackingAddRq"), notSent);
+        EXPECT_EQ(Stored().size(), 10u);
+    }
+}
+
+// A pass that never reached its rows sent none of them.
+TEST_F(SafePostingTest, PassEndedBeforeItsRowsCountsThemAllAsNotSent) {
+    NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 480}});
+    sim_.SetFaultPlan({{{FaultCall::BeginSession, 0, FaultPhase::Before, kQBErrUnexpected, "QuickBooks is closing."}}, {}});
+    Post();
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                            {"QuickBooks is closing.", "Rows not sent: 2",
+                             "Post again to send them; rows already in QuickBooks are not sent twice."}}));
+    const PostingJournal journal = Journal();
+    ASSERT_EQ(journal.ends.size(), 1u);
+    EXPECT_EQ(journal.ends[0].notSent, 2);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"Records to process : 2", "Records processed : 0",
+                                                       "QuickBooks is closing.", "Rows not sent: 2",
+                                                       "Post again to send them; rows already in QuickBooks are "
+                                                       "not sent twice."}));
 }
 
 TEST_F(SafePostingTest, CorrectedExportAsksReplacesOnYesAndReportsOnNo) {
