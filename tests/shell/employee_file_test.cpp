@@ -51,23 +51,40 @@ TEST_F(EmployeeFileTest, ALoadedEmployeeFileIsWrittenOverTheCacheAtClose) {
     EXPECT_EQ(cache.RecordCount(), 2);
 }
 
-// A file that cannot be read costs the operator nothing: the employees and
-// links held before come back, and closing writes nothing over the cache.
-TEST_F(EmployeeFileTest, AnUnreadableFileLeavesTheEmployeesAsTheyWere) {
+// A file that cannot be read, or that holds another table (a payroll's
+// archive), costs the operator nothing: the employees and links held before
+// come back, and closing writes nothing over the cache.
+TEST_F(EmployeeFileTest, AFileThatIsNoEmployeeFileLeavesTheEmployeesAsTheyWere) {
     WriteEmployees("qbEmp.bin", {"A", "B"});
     dir.Write("broken.bin", "not a table file");
+    {
+        TMemTable pay("pay");
+        pay.DefaultFormat = TableFormat::Binary;
+        CreatePayrollTable(pay, 1);
+        pay.SaveToFile(Path("qbData.bin20261212"));
+    }
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"broken.bin", "LoadMemoryTable:Invalid stream format"},
+        {"qbData.bin20261212", "LoadMemoryTable:The file has no field 'ListID'; it does not hold this table."},
+    };
     TfrmQBExp& w = Start();
-    w.mtQBEmp.SetIndexName("QBEmpIndex3");
     const auto before = std::filesystem::last_write_time(Path("qbEmp.bin"));
-    view.ExpectOpenDialog(Path("broken.bin"));
-    view.ExpectBox(TMessageKind::Error, "LoadMemoryTable:Invalid stream format");
-    w.LoadEmployeeFile1Click();
-    EXPECT_EQ(w.mtQBEmp.IndexName(), "QBEmpIndex3");
-    w.mtQBEmp.SetIndexName("QBEmpIndex1");
-    EXPECT_EQ(ListIds(w.mtQBEmp), (Strings{"A", "B"}));
-    EXPECT_EQ(w.mtQBEmp.IndexDefs.Count(), 4);
-    EXPECT_FALSE(w.fEmpModified);
-    EXPECT_EQ(view.LabelText(TLabel::lbCount1), "2 Employees");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        w.mtQBEmp.SetIndexName("QBEmpIndex3");
+        view.ExpectOpenDialog(Path(c.file));
+        view.ExpectBox(TMessageKind::Error, c.message);
+        w.LoadEmployeeFile1Click();
+        EXPECT_EQ(w.mtQBEmp.IndexName(), "QBEmpIndex3");
+        w.mtQBEmp.SetIndexName("QBEmpIndex1");
+        EXPECT_EQ(ListIds(w.mtQBEmp), (Strings{"A", "B"}));
+        EXPECT_EQ(w.mtQBEmp.IndexDefs.Count(), 4);
+        EXPECT_FALSE(w.fEmpModified);
+        EXPECT_EQ(view.LabelText(TLabel::lbCount1), "2 Employees");
+    }
     Stop();
     EXPECT_EQ(std::filesystem::last_write_time(Path("qbEmp.bin")), before);
 }
