@@ -37,17 +37,18 @@ void SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const Tx
     std::unordered_set<std::string> seen;
     int received = 0;
     int fresh = 0;
-    std::string lastName;
+    // From the last name received that leaves some text before a "?": the
+    // names come in order, so an earlier one also sorts at or before it.
+    std::string fromName;
     const TxdataNodeAction readPage = [&](TxdataNode* record) {
         ++received;
-        lastName = ResponseValue(*record, "Name");
+        if (std::string from = NextFromName(ResponseValue(*record, "Name")); !from.empty()) fromName = std::move(from);
         if (!seen.insert(ResponseValue(*record, "ListID")).second) return;
         ++fresh;
         readRecord(record);
     };
     SendListQuery(exchange, kind, readPage);
     while (received >= kListPageSize && fresh > 0) {
-        const std::string fromName = NextFromName(lastName);
         // An empty FromName would ask for the first page again.
         if (fromName.empty()) return;
         received = 0;

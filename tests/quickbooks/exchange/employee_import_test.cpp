@@ -311,6 +311,16 @@ TEST_F(EmployeePagesTest, FullPageIsFollowedFromTheLastNameUntilAPageIsNotFull) 
     EXPECT_EQ(smiths, 3);
 }
 
+TEST_F(EmployeePagesTest, LastNameOfAPageWholeInLettersTheCodePageLacksGoesOnFromTheNameBefore) {
+    UseCompanyOf(9998, {"\xc5\x81ukasz 1", "\xc5\x81ukasz 2"});
+    LoadQBEmployees(import_);
+
+    EXPECT_EQ(mtQBEmp_.RecordCount(), 10000);
+    const std::vector<std::string> bodies = QueryBodies();
+    ASSERT_EQ(bodies.size(), 2u);
+    EXPECT_TRUE(bodies[1].ends_with("<FromName>Adams09998</FromName></NameRangeFilter>")) << bodies[1];
+}
+
 TEST_F(EmployeePagesTest, PageBringingNothingNewEndsTheImport) {
     // Exactly one page: the second answer holds only the last name again.
     UseCompanyOf(9998, {"Smith & Jones \xc5\x81ukasz"});
