@@ -24,6 +24,10 @@ inline constexpr QBResult kQBErrAccessDenied = 0x80040420;
 // The code QuickBooks pairs with the version text is not documented; only
 // its text is, so tests and callers should rely on the text.
 inline constexpr QBResult kQBErrVersion = 0x80040404;
+// Neither session manager is registered for programs of the caller's
+// bitness (REGDB_E_CLASSNOTREG): QuickBooks or its SDK is not installed, or
+// only for the other bitness.
+inline constexpr QBResult kQBErrClassNotRegistered = 0x80040154;
 // Calls made out of order (a request before a session, a second session):
 // a programming error on the caller's side rather than a QuickBooks answer.
 inline constexpr QBResult kQBErrOrder = 0x80040402;

@@ -37,11 +37,17 @@ public:
     virtual std::unique_ptr<IQBResponseSet> DoRequestsFromXMLString(const std::string& request) = 0;
     virtual void EndSession() = 0;
     virtual void CloseConnection() = 0;
+    // Which session manager this is and how it is reached, in words for the
+    // operator ("the request processor (QBXMLRP2), in this 64-bit program");
+    // empty when there is nothing to tell.
+    virtual std::string Description() const { return {}; }
 };
 
-// The platform's session manager: the QBFC13 COM component on Windows, the
-// company simulator elsewhere. Raises EQBSessionError when it cannot be
-// created (on Windows: the SDK is not installed).
+// The platform's session manager: on Windows QuickBooks' request processor
+// or the QBFC13 session manager, in this process or, when they are
+// registered for 32-bit programs only, through the 32-bit bridge program;
+// the company simulator elsewhere. Raises EQBSessionError when it cannot be
+// created (on Windows: neither is installed for either bitness).
 std::unique_ptr<IQBSessionManager> CoQBSessionManager();
 
 }  // namespace kvr

@@ -88,10 +88,23 @@ void InQBSession(const QBExchange& exchange, const std::string& company,
     } catch (...) {
         failure = std::current_exception();
     }
+    // A session that would not end must not keep the connection open: each
+    // closing call runs whatever the one before it did, and the first of
+    // their errors is the one the caller sees.
+    std::exception_ptr closingFailure;
     status.ShowProgress("End Session");
-    manager.EndSession();
+    try {
+        manager.EndSession();
+    } catch (...) {
+        closingFailure = std::current_exception();
+    }
     status.ShowProgress("Close Connection");
-    manager.CloseConnection();
+    try {
+        manager.CloseConnection();
+    } catch (...) {
+        if (!closingFailure) closingFailure = std::current_exception();
+    }
+    if (closingFailure) std::rethrow_exception(closingFailure);
     if (!closedText.empty()) status.ShowProgress(std::string(closedText));
     if (failure) std::rethrow_exception(failure);
 }

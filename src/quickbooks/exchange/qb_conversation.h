@@ -23,9 +23,10 @@ std::optional<std::string> ConfiguredCompany(const QBExchange& exchange);
 // file name and hands it (8-bit) to work with the manager; then ends the
 // session and closes the connection, also after a failure, showing the same
 // progress texts as ProcessQBRequest. The session manager is asked for first,
-// so the error of its creation comes before any status text. An error of the
-// closing calls is raised in place of any earlier one; every error reaches
-// the caller after the closing calls, and after closedText when there is one.
+// so the error of its creation comes before any status text. Both closing
+// calls are always made; the first error of theirs is raised in place of any
+// earlier one, and closedText is then not shown. Every error reaches the
+// caller after the closing calls, and after closedText when there is one.
 void InQBSession(const QBExchange& exchange, const std::string& company,
                  const std::function<void(IQBSessionManager& manager, const std::string& companyFile)>& work,
                  std::string_view closedText = {});

@@ -48,8 +48,9 @@ std::string ReadQBCompany(const TIniFile* ini);
 // company file configured it shows kCompanyFileNotSetup and calls nothing.
 // The session manager is asked for next, so the error of its creation comes
 // before any status text. The session is ended and the connection closed
-// also after a failure of the calls before; an error of those closing calls
-// is raised in place of any earlier one. Every error reaches the caller,
+// also after a failure of the calls before, and the connection closed also
+// when ending the session failed; the first error of those closing calls is
+// raised in place of any earlier one. Every error reaches the caller,
 // after the closing calls; memParse changes only when the response reads.
 // An unknown kind hands no record.
 void ProcessQBRequest(const QBExchange& exchange, int kind, const TxdataNodeAction& readRecord);

@@ -53,26 +53,36 @@ protected:
         if (module_) FreeLibrary(module_);
     }
 
-    // What the next session manager created answers (script lines).
+    // What the next session manager created answers (script lines), after
+    // the lines every script of the test starts with.
     void Script(const Lines& lines) {
         std::string text;
+        for (const auto& fields : always_) text += comdouble::JoinFields(fields) + "\n";
         for (const auto& fields : lines) text += comdouble::JoinFields(fields) + "\n";
         dir_.Write("script.txt", text);
     }
 
     // Every call the double received so far, one line each.
-    Lines Journal() const {
-        Lines lines;
-        const std::string text = TempDir::Read(journal_.string());
-        for (std::string_view line : comdouble::SplitLines(text)) lines.push_back(comdouble::SplitFields(line));
-        return lines;
-    }
+    Lines Journal() const { return JournalLines(false); }
+    // The objects the double created: ProgID and the creating process's bitness.
+    Lines Created() const { return JournalLines(true); }
 
     long LiveObjects() const { return liveObjects_(); }
 
     TempDir dir_;
+    Lines always_;
 
 private:
+    Lines JournalLines(bool created) const {
+        Lines lines;
+        const std::string text = TempDir::Read(journal_.string());
+        for (std::string_view line : comdouble::SplitLines(text)) {
+            std::vector<std::string> fields = comdouble::SplitFields(line);
+            if ((fields.front() == comdouble::kCreatedLine) == created) lines.push_back(std::move(fields));
+        }
+        return lines;
+    }
+
     HMODULE module_ = nullptr;
     comdouble::LiveObjectsFunction liveObjects_ = nullptr;
     std::filesystem::path script_;

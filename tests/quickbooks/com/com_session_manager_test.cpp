@@ -1,5 +1,6 @@
 // The QBFC13 COM client over the test double, reached as the program reaches
-// QuickBooks: by class id, through IDispatch, with Unicode text.
+// QuickBooks where the request processor is missing: by ProgID, through
+// IDispatch, with Unicode text.
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,7 +22,11 @@ const std::string kAnswer =
     "<?xml version=\"1.0\" ?>\r\n<QBXML>\r\n<QBXMLMsgsRs>\r\n<EmployeeQueryRs requestID=\"1\" statusCode=\"0\" "
     "statusSeverity=\"Info\" statusMessage=\"Status OK\"/>\r\n</QBXMLMsgsRs>\r\n</QBXML>\r\n";
 
-using ComSessionTest = ComDoubleTest;
+// QBFC13 where QuickBooks' request processor is missing.
+class ComSessionTest : public ComDoubleTest {
+protected:
+    ComSessionTest() { always_ = {{"absent", comdouble::kRequestProcessorProgID}}; }
+};
 
 // A client initialises COM on its thread for its lifetime only.
 void ExpectComUninitialised() {
@@ -57,6 +62,23 @@ TEST_F(ComSessionTest, TheSixCallsReachTheServerInOrderWithTheirArguments) {
         {"Released"},
     };
     EXPECT_EQ(Journal(), expected);
+    EXPECT_EQ(Created(), (Lines{{"Created", "QBFC13.QBSessionManager", "64"}}));
+    EXPECT_EQ(LiveObjects(), 0);
+}
+
+// A server may hand the response set as IUnknown; the client asks it for
+// IDispatch.
+TEST_F(ComSessionTest, AResponseSetHandedAsIUnknownIsReadThroughIDispatch) {
+    Script({{"unknown"}, {"answer", kAnswer}});
+    {
+        const auto manager = CoQBSessionManager();
+        EXPECT_EQ(manager->Description(), "the QBFC13 session manager, in this 64-bit program");
+        manager->OpenConnection("", kAppName);
+        manager->BeginSession("", omDontCare);
+        EXPECT_EQ(manager->DoRequestsFromXMLString(kRequest)->ToXMLString(), kAnswer);
+        manager->EndSession();
+        manager->CloseConnection();
+    }
     EXPECT_EQ(LiveObjects(), 0);
 }
 

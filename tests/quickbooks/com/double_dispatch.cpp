@@ -78,7 +78,16 @@ int Arguments::Integer(UINT index) const {
     return value.lVal;
 }
 
-DispatchObject::DispatchObject(std::vector<const wchar_t*> methods) : methods_(std::move(methods)) { ++liveObjects; }
+DispatchObject::DispatchObject(std::vector<const wchar_t*> methods, std::vector<const wchar_t*> properties)
+    : methods_(std::move(methods)), properties_(std::move(properties)) {
+    ++liveObjects;
+}
+
+bool DispatchObject::IsProperty(DISPID id) const {
+    for (const wchar_t* property : properties_)
+        if (_wcsicmp(property, methods_[static_cast<std::size_t>(id - 1)]) == 0) return true;
+    return false;
+}
 
 DispatchObject::~DispatchObject() { --liveObjects; }
 
@@ -129,8 +138,8 @@ HRESULT DispatchObject::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, L
 HRESULT DispatchObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                EXCEPINFO* exception, UINT* badArgument) {
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
-    if (id < 1 || static_cast<std::size_t>(id) > methods_.size() || !(flags & DISPATCH_METHOD))
-        return DISP_E_MEMBERNOTFOUND;
+    if (id < 1 || static_cast<std::size_t>(id) > methods_.size()) return DISP_E_MEMBERNOTFOUND;
+    if (!(flags & (IsProperty(id) ? DISPATCH_PROPERTYGET : DISPATCH_METHOD))) return DISP_E_MEMBERNOTFOUND;
     if (!params) return E_INVALIDARG;
     if (params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
     if (result) VariantInit(result);

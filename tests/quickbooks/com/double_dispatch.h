@@ -38,10 +38,12 @@ private:
 };
 
 // An object whose methods are reached by name; the dispatch id of a method
-// is its position in the list given, counted from 1.
+// is its position in the list given, counted from 1. The members named in
+// properties are property gets, as a server's type information may declare
+// a member that returns a value: called as a plain method they are not found.
 class DispatchObject : public IDispatch {
 public:
-    explicit DispatchObject(std::vector<const wchar_t*> methods);
+    explicit DispatchObject(std::vector<const wchar_t*> methods, std::vector<const wchar_t*> properties = {});
     virtual ~DispatchObject();
     DispatchObject(const DispatchObject&) = delete;
     DispatchObject& operator=(const DispatchObject&) = delete;
@@ -65,6 +67,9 @@ protected:
 private:
     LONG references_ = 1;
     std::vector<const wchar_t*> methods_;
+    std::vector<const wchar_t*> properties_;
+
+    bool IsProperty(DISPID id) const;
 };
 
 // A BSTR result of a call.

@@ -32,14 +32,32 @@ inline constexpr char kDllName[] = "qbfc_double.dll";
 //                                    comes in EXCEPINFO, or with "errorinfo"
 //                                    through IErrorInfo. For ToXMLString, N
 //                                    counts requests: the Nth response refuses.
-// Journal lines: the method's name and its arguments as received (the open
-// mode in decimal); "Released" when the last reference to a session manager
-// goes, followed by "session" and "connection" for what was still open.
+//   hang METHOD N                    the Nth call of METHOD never returns
+//   exit METHOD N                    the Nth call of METHOD ends the process
+//                                    serving it (exit code 3)
+//   absent PROGID                    creating PROGID fails as for a class
+//                                    that is not registered
+//   unknown                          object results come as VT_UNKNOWN
+// Journal lines: "Created", the ProgID and the bitness (32 or 64) of the
+// process that created it; the method's name and its arguments as received
+// (numbers in decimal); "Released" when the last reference to a session
+// manager or request processor goes, followed by "session" and "connection"
+// for what was still open.
 inline constexpr char kCompanyLine[] = "company";
 inline constexpr char kAnswerLine[] = "answer";
 inline constexpr char kRefuseLine[] = "refuse";
 inline constexpr char kErrorInfoMark[] = "errorinfo";
 inline constexpr char kReleasedLine[] = "Released";
+inline constexpr char kHangLine[] = "hang";
+inline constexpr char kExitLine[] = "exit";
+inline constexpr char kAbsentLine[] = "absent";
+inline constexpr char kUnknownLine[] = "unknown";
+inline constexpr char kCreatedLine[] = "Created";
+
+inline constexpr char kQBFC13ProgID[] = "QBFC13.QBSessionManager";
+inline constexpr char kRequestProcessorProgID[] = "QBXMLRP2.RequestProcessor";
+// The 32-bit build of the double, registered for 32-bit programs.
+inline constexpr char kDllName32[] = "qbfc_double32.dll";
 
 // One line of fields; tab, CR, LF and backslash within a field are written
 // as \t, \r, \n and \\, so that any text fits on one line. No line end.

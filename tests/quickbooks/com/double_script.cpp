@@ -65,6 +65,20 @@ void AddLine(Script& script, const std::vector<std::string>& fields, const std::
         script.answers.push_back(fields[1]);
         return;
     }
+    if ((kind == kHangLine || kind == kExitLine) && fields.size() == 3) {
+        if (const auto ordinal = ParseOrdinal(fields[2])) {
+            script.ends.push_back({fields[1], *ordinal, kind == kHangLine ? CallEnd::Hang : CallEnd::Exit});
+            return;
+        }
+    }
+    if (kind == kAbsentLine && fields.size() == 2) {
+        script.absent.push_back(fields[1]);
+        return;
+    }
+    if (kind == kUnknownLine && fields.size() == 1) {
+        script.objectsAsUnknown = true;
+        return;
+    }
     if (kind == kRefuseLine && fields.size() >= 4 && fields.size() <= 6) {
         const auto ordinal = ParseOrdinal(fields[2]);
         const auto code = ParseHResult(fields[3]);
@@ -83,6 +97,21 @@ const Refusal* Script::RefusalOf(std::string_view method, int ordinal) const {
     for (const ScriptedRefusal& r : refusals)
         if (r.method == method && r.ordinal == ordinal) return &r.refusal;
     return nullptr;
+}
+
+void Script::Play(std::string_view method, int ordinal) const {
+    for (const ScriptedEnd& e : ends) {
+        if (e.method != method || e.ordinal != ordinal) continue;
+        if (e.end == CallEnd::Exit) ExitProcess(kScriptedExitCode);
+        for (;;) Sleep(INFINITE);
+    }
+    if (const Refusal* refusal = RefusalOf(method, ordinal)) throw *refusal;
+}
+
+bool Script::IsAbsent(std::string_view progID) const {
+    for (const std::string& name : absent)
+        if (name == progID) return true;
+    return false;
 }
 
 Script LoadScript() {

@@ -26,13 +26,33 @@ struct ScriptedRefusal {
     Refusal refusal;
 };
 
+// A call that never comes back, or that ends the process serving it, as a
+// QuickBooks that hangs or a bridge that dies would.
+enum class CallEnd { Hang, Exit };
+
+struct ScriptedEnd {
+    std::string method;
+    int ordinal = 0;
+    CallEnd end = CallEnd::Hang;
+};
+
+// The exit code of a process the script ends.
+inline constexpr UINT kScriptedExitCode = 3;
+
 struct Script {
     std::optional<std::string> companyFile;
     std::deque<std::string> answers;
     std::vector<ScriptedRefusal> refusals;
+    std::vector<ScriptedEnd> ends;
+    std::vector<std::string> absent;  // ProgIDs that are not there
+    bool objectsAsUnknown = false;    // object results as VT_UNKNOWN
 
     // The refusal of the ordinal-th call of method, or null.
     const Refusal* RefusalOf(std::string_view method, int ordinal) const;
+    // Hangs or ends the process at the ordinal-th call of method, if the
+    // script says so; else raises its refusal, if any.
+    void Play(std::string_view method, int ordinal) const;
+    bool IsAbsent(std::string_view progID) const;
 };
 
 // The script the environment names, or an empty one when it names none.

@@ -1,6 +1,8 @@
-// The in-process COM server of the QBFC13 test double: its class object, the
-// registration under the QBFC13 class id and ProgID that regsvr32 runs, and
-// the count of live objects the tests read.
+// The in-process COM server of the test double: its class objects for
+// QBFC13's session manager and QuickBooks' request processor, their
+// registration under their class ids and ProgIDs that regsvr32 runs (for
+// programs of the bitness the double is built for), and the count of live
+// objects the tests read.
 #include <windows.h>
 #include <objbase.h>
 #include <olectl.h>
@@ -15,18 +17,36 @@
 namespace kvr::comdouble {
 namespace {
 
-// QBFC13.QBSessionManager
-const CLSID kSessionManagerClass = {0x22E885D7, 0xFB0B, 0x49E3, {0xB9, 0x05, 0xCC, 0xA6, 0xBD, 0x52, 0x6B, 0x52}};
-constexpr wchar_t kClassKey[] = L"CLSID\\{22E885D7-FB0B-49E3-B905-CCA6BD526B52}";
-constexpr wchar_t kClassId[] = L"{22E885D7-FB0B-49E3-B905-CCA6BD526B52}";
-constexpr wchar_t kProgId[] = L"QBFC13.QBSessionManager";
-constexpr wchar_t kDescription[] = L"QBFC13 session manager (KVRTime test double)";
+// The double's two classes. QBFC13's class id is the SDK's; the request
+// processor's is the double's own, since the program finds both by ProgID.
+struct DoubleClass {
+    CLSID id;
+    const wchar_t* idText;
+    const wchar_t* progID;
+    const wchar_t* description;
+};
+
+const DoubleClass kSessionManagerClass = {
+    {0x22E885D7, 0xFB0B, 0x49E3, {0xB9, 0x05, 0xCC, 0xA6, 0xBD, 0x52, 0x6B, 0x52}},
+    L"{22E885D7-FB0B-49E3-B905-CCA6BD526B52}",
+    L"QBFC13.QBSessionManager",
+    L"QBFC13 session manager (KVRTime test double)",
+};
+const DoubleClass kRequestProcessorClass = {
+    {0x6B1D2C2E, 0x4F0A, 0x4C7B, {0x9A, 0x43, 0x5E, 0x2D, 0x8C, 0x0B, 0x7A, 0x11}},
+    L"{6B1D2C2E-4F0A-4C7B-9A43-5E2D8C0B7A11}",
+    L"QBXMLRP2.RequestProcessor",
+    L"qbXML request processor (KVRTime test double)",
+};
+const DoubleClass* const kClasses[] = {&kSessionManagerClass, &kRequestProcessorClass};
 
 HMODULE thisModule = nullptr;
 std::atomic<long> serverLocks{0};
 
 class ClassFactory final : public IClassFactory {
 public:
+    explicit ClassFactory(const DoubleClass& served) : served_(served) {}
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (!object) return E_POINTER;
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
@@ -36,7 +56,7 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    // One static class object that lives as long as the module.
+    // Static class objects that live as long as the module.
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
@@ -45,9 +65,13 @@ public:
         *object = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
         try {
-            auto* manager = new SessionManager(LoadScript());
-            const HRESULT hr = manager->QueryInterface(iid, object);
-            manager->Release();
+            Script script = LoadScript();
+            if (script.IsAbsent(ToUtf8(served_.progID))) return REGDB_E_CLASSNOTREG;
+            DispatchObject* created = &served_ == &kSessionManagerClass
+                                          ? static_cast<DispatchObject*>(new SessionManager(std::move(script)))
+                                          : new RequestProcessor(std::move(script));
+            const HRESULT hr = created->QueryInterface(iid, object);
+            created->Release();
             return hr;
         } catch (const Refusal& refusal) {
             SetErrorText(refusal.text);
@@ -61,9 +85,13 @@ public:
         serverLocks += lock ? 1 : -1;
         return S_OK;
     }
+
+private:
+    const DoubleClass& served_;
 };
 
-ClassFactory classFactory;
+ClassFactory sessionManagerFactory(kSessionManagerClass);
+ClassFactory requestProcessorFactory(kRequestProcessorClass);
 
 bool SetValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     HKEY handle = nullptr;
@@ -106,27 +134,35 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (!IsEqualCLSID(clsid, kSessionManagerClass)) return CLASS_E_CLASSNOTAVAILABLE;
-    return classFactory.QueryInterface(iid, object);
+    if (IsEqualCLSID(clsid, kSessionManagerClass.id)) return sessionManagerFactory.QueryInterface(iid, object);
+    if (IsEqualCLSID(clsid, kRequestProcessorClass.id)) return requestProcessorFactory.QueryInterface(iid, object);
+    return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 STDAPI DllCanUnloadNow() { return LiveObjectCount() == 0 && serverLocks == 0 ? S_OK : S_FALSE; }
 
 STDAPI DllRegisterServer() {
     const std::wstring path = ModulePath();
-    const std::wstring classKey = kClassKey;
-    const std::wstring progKey = kProgId;
-    const bool written = !path.empty() && SetValue(classKey, nullptr, kDescription) &&
-                         SetValue(classKey + L"\\InprocServer32", nullptr, path) &&
-                         SetValue(classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment") &&
-                         SetValue(classKey + L"\\ProgID", nullptr, kProgId) &&
-                         SetValue(progKey, nullptr, kDescription) && SetValue(progKey + L"\\CLSID", nullptr, kClassId);
-    return written ? S_OK : SELFREG_E_CLASS;
+    if (path.empty()) return SELFREG_E_CLASS;
+    for (const DoubleClass* c : kClasses) {
+        const std::wstring classKey = std::wstring(L"CLSID\\") + c->idText;
+        const std::wstring progKey = c->progID;
+        const bool written = SetValue(classKey, nullptr, c->description) &&
+                             SetValue(classKey + L"\\InprocServer32", nullptr, path) &&
+                             SetValue(classKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment") &&
+                             SetValue(classKey + L"\\ProgID", nullptr, c->progID) &&
+                             SetValue(progKey, nullptr, c->description) &&
+                             SetValue(progKey + L"\\CLSID", nullptr, c->idText);
+        if (!written) return SELFREG_E_CLASS;
+    }
+    return S_OK;
 }
 
 STDAPI DllUnregisterServer() {
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, kClassKey);
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId);
+    for (const DoubleClass* c : kClasses) {
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(L"CLSID\\") + c->idText).c_str());
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, c->progID);
+    }
     return S_OK;
 }
 

@@ -16,7 +16,7 @@ using KvrtoolLineEnds = ComDoubleTest;
 std::filesystem::path Kvrtool() { return ProgramFolder() / "kvrtool.exe"; }
 
 // The request mixes line ends as hand-made files do; the answer has
-// QuickBooks' CR LF.
+// QuickBooks' CR LF. QBFC13 takes the request as it is.
 TEST_F(KvrtoolLineEnds, CompanyRequestPassesRequestAndAnswerUnchanged) {
     const std::string request =
         "<?xml version=\"1.0\" ?>\r\n<?qbxml version=\"13.0\"?>\n<QBXML>\r\n<QBXMLMsgsRq onError=\"stopOnError\">\r"
@@ -25,7 +25,7 @@ TEST_F(KvrtoolLineEnds, CompanyRequestPassesRequestAndAnswerUnchanged) {
         "<?xml version=\"1.0\" ?>\r\n<QBXML>\r\n<QBXMLMsgsRs>\r\n<EmployeeQueryRs requestID=\"1\" statusCode=\"1\" "
         "statusSeverity=\"Info\" statusMessage=\"A query request did not find a matching object in QuickBooks\"/>\r\n"
         "</QBXMLMsgsRs>\r\n</QBXML>\r\n";
-    Script({{"answer", answer}});
+    Script({{"answer", answer}, {"absent", comdouble::kRequestProcessorProgID}});
     const ProgramResult result = RunProgram(Kvrtool(), {L"company", L"request", L"C:\\QB\\demo.qbw"}, request);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exitCode, 0u);

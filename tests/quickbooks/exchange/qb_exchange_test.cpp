@@ -137,13 +137,32 @@ TEST_F(QBExchangeTest, FailureBeforeTheResponseStillEndsAndClosesAndThenReachesT
     }
 }
 
-TEST_F(QBExchangeTest, ErrorOfAClosingStepReplacesTheEarlierOneAndSkipsTheRest) {
-    FailCall(FaultCall::Request, kQBErrModalDialog, "A dialog is open.");
-    FailCall(FaultCall::EndSession, kQBErrUnexpected, "Ending failed.");
-    ExpectError<EQBSessionError>([&] { Query(); }, "Ending failed.");
-    EXPECT_EQ(screen_.Progress(), (std::vector<std::string>{"Open Connection", "Begin Session", "Get Company File Name",
-                                                            " Processing ...", "End Session"}));
-    EXPECT_EQ(manager_.calls.back(), "EndSession");
+// A refused EndSession still closes the connection; its error is the one
+// the caller sees, and the next exchange finds nothing left open.
+TEST_F(QBExchangeTest, RefusedEndSessionStillClosesAndItsErrorReplacesTheEarlierOne) {
+    const std::vector<std::string> closing{"Open Connection", "Begin Session", "Get Company File Name",
+                                           " Processing ...", "End Session", "Close Connection"};
+    const struct {
+        bool requestFails;
+        bool closeFails;
+    } cases[] = {{true, false}, {false, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.requestFails) + std::to_string(c.closeFails));
+        NoFailures();
+        screen_.log.clear();
+        manager_.calls.clear();
+        if (c.requestFails) FailCall(FaultCall::Request, kQBErrModalDialog, "A dialog is open.");
+        FailCall(FaultCall::EndSession, kQBErrUnexpected, "Ending failed.");
+        if (c.closeFails) FailCall(FaultCall::CloseConnection, 0x80004005, "Closing failed.");
+        ExpectError<EQBSessionError>([&] { Query(); }, "Ending failed.");
+        EXPECT_EQ(screen_.Progress(), closing);
+        EXPECT_EQ(manager_.calls.back(), "CloseConnection");
+        EXPECT_TRUE(handed_.empty());
+        NoFailures();
+        Query();
+        EXPECT_EQ(handed_, ActiveEmployeeIDs(company_));
+        handed_.clear();
+    }
 }
 
 TEST_F(QBExchangeTest, ErrorOfAClosingStepAfterTheResponseHandsNoRecord) {
