@@ -576,7 +576,8 @@ QBExchange TfrmQBExp::Exchange() {
                       *this,
                       view_,
                       view_.memResults(),
-                      view_.memParse()};
+                      view_.memParse(),
+                      ReadSpecial("QBXMLVersion")};
 }
 
 EmployeeImport TfrmQBExp::EmployeeImportOf(const QBExchange& exchange) {
@@ -596,7 +597,9 @@ WageItemImport TfrmQBExp::WageItemImportOf(const QBExchange& exchange) {
                           [this](bool busy) { view_.SetBusyPointer(busy); }};
 }
 
-void TfrmQBExp::AddQBXMLHeader(std::vector<std::string>& lines) const { kvr::AddQBXMLHeader(lines, FlagUSEdition); }
+void TfrmQBExp::AddQBXMLHeader(std::vector<std::string>& lines) const {
+    kvr::AddQBXMLHeader(lines, FlagUSEdition, ReadSpecial("QBXMLVersion"));
+}
 
 void TfrmQBExp::ProcessQBRequest(int kind) {
     kvr::ProcessQBRequest(Exchange(), kind, [this, kind](TxdataNode* record) {

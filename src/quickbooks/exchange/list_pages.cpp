@@ -54,7 +54,7 @@ void SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const Tx
         received = 0;
         fresh = 0;
         BuildListPageRequest(kind, fromName)->FormatXml(&exchange.memResults);
-        AddQBXMLHeader(exchange.memResults, exchange.usEdition);
+        AddQBXMLHeader(exchange.memResults, exchange);
         ProcessQBRequest(exchange, kind, readPage);
     }
 }

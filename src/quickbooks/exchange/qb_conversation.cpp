@@ -40,13 +40,9 @@ bool AllAscii(std::string_view text) {
     return true;
 }
 
-// ASCII reads the same in both encodings, and requests and answers rarely
-// hold anything else; they then pass unconverted.
-// Answers run to megabytes: an ASCII text is handed on, never copied.
-std::string ToSessionText(std::string text) {
-    if (AllAscii(text)) return text;
-    return AnsiToUtf8(text);
-}
+// ASCII reads the same in both encodings, and answers rarely hold anything
+// else; they then pass unconverted. Answers run to megabytes: an ASCII text
+// is handed on, never copied.
 std::string FromSessionText(std::string text) {
     if (AllAscii(text)) return text;
     return Utf8ToAnsi(text);
@@ -112,10 +108,10 @@ void InQBSession(const QBExchange& exchange, const std::string& company,
 std::unique_ptr<TxdataNode> ExchangeRequest(const QBExchange& exchange, IQBSessionManager& manager,
                                             const TxdataNode& request, TAnswerView view) {
     request.FormatXml(&exchange.memResults);
-    AddQBXMLHeader(exchange.memResults, exchange.usEdition);
+    AddQBXMLHeader(exchange.memResults, exchange);
     // What the code page lacks is lost on the way back.
     const std::unique_ptr<IQBResponseSet> response =
-        manager.DoRequestsFromXMLString(ToSessionText(LinesText(exchange.memResults)));
+        manager.DoRequestsFromXMLString(WithCharacterReferences(LinesText(exchange.memResults)));
     if (!response) throw QBError(kQBErrUnexpected);
     auto answer = std::make_unique<TxdataNode>();
     answer->LoadXml(std::string_view(FromSessionText(response->ToXMLString())));

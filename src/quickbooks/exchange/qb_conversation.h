@@ -37,7 +37,8 @@ enum class TAnswerView { Shown, NotShown };
 // Writes the request into memResults with its header lines, sends it, and
 // returns the answer read into a tree, also written formatted into memParse
 // unless view says otherwise (memParse then keeps what it showed). The text
-// crosses to the session manager as UTF-8; ASCII passes unconverted. Errors
+// crosses to the session manager as ASCII, with character references for
+// the rest; the answer comes back as UTF-8. Errors
 // of QuickBooks and of reading the answer reach the caller.
 std::unique_ptr<TxdataNode> ExchangeRequest(const QBExchange& exchange, IQBSessionManager& manager,
                                             const TxdataNode& request, TAnswerView view = TAnswerView::Shown);

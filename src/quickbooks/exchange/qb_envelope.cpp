@@ -1,6 +1,8 @@
 // The qbXML request envelope.
 #include "quickbooks/exchange/qb_envelope.h"
 
+#include "support/codepage.h"
+
 namespace kvr {
 
 namespace {
@@ -20,8 +22,31 @@ std::string QBXMLDoctype(bool usEdition) {
            std::string(kSystemID) + "'>";
 }
 
-void AddQBXMLHeader(std::vector<std::string>& lines, bool usEdition) {
-    lines.insert(lines.begin(), {std::string(kQBXMLDeclaration), QBXMLDoctype(usEdition)});
+std::string QBXMLVersionInstruction(std::string_view qbxmlVersion) {
+    return "<?qbxml version=\"" + std::string(qbxmlVersion) + "\"?>";
+}
+
+std::string QBXMLVersionLine(bool usEdition, std::string_view qbxmlVersion) {
+    return qbxmlVersion.empty() ? QBXMLDoctype(usEdition) : QBXMLVersionInstruction(qbxmlVersion);
+}
+
+void AddQBXMLHeader(std::vector<std::string>& lines, bool usEdition, std::string_view qbxmlVersion) {
+    lines.insert(lines.begin(), {std::string(kQBXMLDeclaration), QBXMLVersionLine(usEdition, qbxmlVersion)});
+}
+
+std::string WithCharacterReferences(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
+    std::string ascii;
+    ascii.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            ascii += c;
+            continue;
+        }
+        const std::u16string unit = AnsiToUtf16(std::string_view(&c, 1));
+        ascii += "&#" + std::to_string(unit.empty() ? 0xFFFD : static_cast<unsigned>(unit.front())) + ";";
+    }
+    return ascii;
 }
 
 std::unique_ptr<TxdataNode> NewQBXMLMessageSet(std::string_view onError) {

@@ -23,8 +23,22 @@ bool IsUSEdition(std::string_view qbEdition);
 // The document type line naming the qbXML version of the edition.
 std::string QBXMLDoctype(bool usEdition);
 
-// Puts the XML declaration and the document type line in front of lines.
-void AddQBXMLHeader(std::vector<std::string>& lines, bool usEdition);
+// The processing instruction naming a qbXML version: <?qbxml version="13.0"?>.
+std::string QBXMLVersionInstruction(std::string_view qbxmlVersion);
+
+// The line after the XML declaration: the edition's document type line, or,
+// where a version is configured ("SPECIAL", "QBXMLVersion", for a QuickBooks
+// that refuses the document type), the instruction naming that version.
+std::string QBXMLVersionLine(bool usEdition, std::string_view qbxmlVersion);
+
+// Puts the XML declaration and the version line in front of lines.
+void AddQBXMLHeader(std::vector<std::string>& lines, bool usEdition, std::string_view qbxmlVersion = {});
+
+// The request text as QuickBooks is sent it: every character beyond ASCII
+// (Windows-1252) written as a numeric character reference ("&#233;"), since
+// some QuickBooks versions refuse raw ones as malformed XML. The text is
+// then ASCII.
+std::string WithCharacterReferences(std::string_view text);
 
 // An empty message set "QBXMLMsgsRq" with its "onError" attribute, to be
 // filled by path and then given to WrapQBXMLRequest.

@@ -41,20 +41,24 @@ std::string RequestText(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+void AddQBXMLHeader(std::vector<std::string>& lines, const QBExchange& exchange) {
+    AddQBXMLHeader(lines, exchange.usEdition, exchange.qbxmlVersion);
+}
+
 std::string ReadQBCompany(const TIniFile* ini) { return ini ? ini->ReadString("SPECIAL", "QBCompany", "") : ""; }
 
 void ProcessQBRequest(const QBExchange& exchange, int kind, const TxdataNodeAction& readRecord) {
     const std::optional<std::string> company = ConfiguredCompany(exchange);
     if (!company) return;
     const std::string request = RequestText(exchange.memResults);
-    // The session manager speaks Unicode; the program's text is 8-bit, and
-    // what the code page lacks is lost on the way back.
+    // The request goes as ASCII, its other characters as references; the
+    // answer comes in Unicode, and what the code page lacks is lost on the way back.
     std::unique_ptr<IQBResponseSet> response;
     InQBSession(
         exchange, *company,
         [&](IQBSessionManager& manager, const std::string&) {
             exchange.status.ShowProgress(" Processing ...");
-            response = manager.DoRequestsFromXMLString(AnsiToUtf8(request));
+            response = manager.DoRequestsFromXMLString(WithCharacterReferences(request));
             if (!response) throw QBError(kQBErrUnexpected);
         },
         "Complete ! !");
@@ -69,7 +73,7 @@ void SendListQuery(const QBExchange& exchange, QBRequestKind kind, const TxdataN
     const ListQuery* query = FindListQuery(kind);
     if (query == nullptr) return;
     BuildListQueryRequest(query->request)->FormatXml(&exchange.memResults);
-    AddQBXMLHeader(exchange.memResults, exchange.usEdition);
+    AddQBXMLHeader(exchange.memResults, exchange);
     ProcessQBRequest(exchange, kind, readRecord);
 }
 

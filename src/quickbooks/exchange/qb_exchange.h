@@ -38,7 +38,14 @@ struct QBExchange {
     // shows the last response.
     std::vector<std::string>& memResults;
     std::vector<std::string>& memParse;
+    // The configured "QBXMLVersion" ("SPECIAL"): when set, requests name this
+    // qbXML version instead of carrying the edition's document type line.
+    std::string qbxmlVersion = {};
 };
+
+// Puts the XML declaration and the version line the exchange's settings
+// choose in front of lines.
+void AddQBXMLHeader(std::vector<std::string>& lines, const QBExchange& exchange);
 
 // The configured company file path ("SPECIAL", "QBCompany"), read afresh.
 std::string ReadQBCompany(const TIniFile* ini);

@@ -33,6 +33,48 @@ TEST(QBEnvelope, HeaderGoesInFrontOfTheLines) {
                                                "</QBXML>"}));
 }
 
+// A configured version replaces the document type line, whatever the edition.
+TEST(QBEnvelope, AConfiguredVersionIsNamedByTheInstructionInsteadOfTheDoctype) {
+    const struct {
+        bool usEdition;
+        const char* version;
+        std::string line;
+    } cases[] = {
+        {true, "", std::string(kUSDoctype)},
+        {false, "", std::string(kCADoctype)},
+        {true, "13.0", "<?qbxml version=\"13.0\"?>"},
+        {false, "CA13.0", "<?qbxml version=\"CA13.0\"?>"},
+        {false, "2.0", "<?qbxml version=\"2.0\"?>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(QBXMLVersionLine(c.usEdition, c.version), c.line);
+        std::vector<std::string> lines{"<QBXML/>"};
+        AddQBXMLHeader(lines, c.usEdition, c.version);
+        EXPECT_EQ(lines, (std::vector<std::string>{"<?xml version=\"1.0\" ?>", c.line, "<QBXML/>"}));
+    }
+}
+
+// Windows-1252 characters beyond ASCII become references to their Unicode
+// code points, so that what QuickBooks is sent is ASCII.
+TEST(QBEnvelope, CharactersBeyondAsciiAreSentAsNumericReferences) {
+    const struct {
+        std::string text;
+        std::string sent;
+    } cases[] = {
+        {"<Name>Plain &amp; simple</Name>", "<Name>Plain &amp; simple</Name>"},
+        {"Caf\xe9", "Caf&#233;"},
+        {"M\xfcller \xc6r\xf8", "M&#252;ller &#198;r&#248;"},
+        {"\x80 \x9f \xff", "&#8364; &#376; &#255;"},  // euro and Y with diaeresis lie above Latin-1
+        {"<Notes a=\"\xe9\">\xe9</Notes>", "<Notes a=\"&#233;\">&#233;</Notes>"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        EXPECT_EQ(WithCharacterReferences(c.text), c.sent);
+    }
+}
+
 TEST(QBEnvelope, ListQueryAsksForUpTo9999RecordsStoppingOnError) {
     EXPECT_EQ(BuildListQueryRequest("EmployeeQueryRq")->XML(),
               "<QBXML><QBXMLMsgsRq onError=\"stopOnError\"><EmployeeQueryRq requestID=\"1\">"

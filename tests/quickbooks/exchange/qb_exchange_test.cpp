@@ -89,6 +89,35 @@ TEST_F(QBExchangeTest, CanadianEditionSendsItsDoctype) {
     ExpectShownStatus(memParse_, "PayrollItemWageQueryRs", "1");
 }
 
+// "QBXMLVersion" set: the request names that version instead of carrying
+// the document type line, and QuickBooks takes it.
+TEST_F(QBExchangeTest, AConfiguredVersionIsNamedInsteadOfTheDoctype) {
+    exchange_.qbxmlVersion = "13.0";
+    Query();
+    ASSERT_GE(memResults_.size(), 2u);
+    EXPECT_EQ(memResults_[1], "<?qbxml version=\"13.0\"?>");
+    ASSERT_EQ(manager_.requests.size(), 1u);
+    EXPECT_TRUE(manager_.requests[0].starts_with("<?xml version=\"1.0\" ?>\r\n<?qbxml version=\"13.0\"?>\r\n<QBXML>"));
+    EXPECT_EQ(handed_, ActiveEmployeeIDs(company_));
+}
+
+// The request view shows the text as the program holds it; QuickBooks is
+// sent references, which it reads as the same characters.
+TEST_F(QBExchangeTest, CharactersBeyondAsciiAreSentAsReferences) {
+    memResults_ = {"<?xml version=\"1.0\" ?>", std::string(kUSDoctype), "<QBXML>",
+                   "<QBXMLMsgsRq onError=\"stopOnError\">",
+                   "<EmployeeQueryRq requestID=\"1\"><FullName>Zo\xeb M\xfcller</FullName></EmployeeQueryRq>",
+                   "</QBXMLMsgsRq>", "</QBXML>"};
+    std::vector<std::string> lastNames;
+    ProcessQBRequest(exchange_, rkEmployees,
+                     [&](TxdataNode* record) { lastNames.push_back(record->ValueByPath("LastName")); });
+    ASSERT_EQ(manager_.requests.size(), 1u);
+    EXPECT_NE(manager_.requests[0].find("<FullName>Zo&#235; M&#252;ller</FullName>"), std::string::npos)
+        << manager_.requests[0];
+    EXPECT_EQ(memResults_[4], "<EmployeeQueryRq requestID=\"1\"><FullName>Zo\xeb M\xfcller</FullName></EmployeeQueryRq>");
+    EXPECT_EQ(lastNames, std::vector<std::string>{"M\xfcller"});
+}
+
 TEST_F(QBExchangeTest, NoCompanyFileShowsTheMessageAndAsksNothingOfQuickBooks) {
     memParse_ = {"earlier response"};
     ini_.WriteString("SPECIAL", "QBCompany", "");
