@@ -1,7 +1,11 @@
 // The memory table: an in-memory table of rows with typed, named fields, a
 // cursor on one current row, editing with its checks, named indexes with key
 // search, key ranges, sorting and a row filter, change events, and whole-table
-// loading and saving in a table file format.
+// loading and saving in a table file format. It holds the program's lists
+// (payroll rows, employees, wage items) for the grids and the commands.
+// Each part lives in a file of its name: memtable.cpp (definition and
+// activity), memtable_cursor, _editing, _filter, _indexes, _notify, _rows and
+// _files; TField is in field.cpp, TFieldRef in field_ref.cpp.
 #pragma once
 
 #include <cstdint>
@@ -275,55 +279,73 @@ public:
 private:
     friend class TField;
     static constexpr RowId kNoRow = static_cast<RowId>(-1);
+    // Row-order sequence numbers are spaced this far apart, so that a row
+    // inserted between two others takes a number between theirs.
+    static constexpr std::int64_t kSequenceGap = std::int64_t{1} << 20;
 
+    // Definition and activity (memtable.cpp).
     [[noreturn]] void Fail(std::string_view message) const;  // "<table>: <message>"
     void CheckActive() const;
     void CreateFields();
     void DestroyFields();
-    void CreateIndexes();
-    std::unique_ptr<RowIndex> MakeIndex(const std::string& name, std::string_view fieldNames,
-                                        TIndexOptions options) const;
     void ResetCursor();
-    RowStore Store() const { return RowStore{&rows_, &layout_, &sequence_}; }
+
+    // The cursor (memtable_cursor.cpp).
+    std::size_t CurrentPosition() const;
+    void EnsureActiveInOrder();
+    void PlaceCursorNear(RowId row);
+    void MoveTo(RowId row, bool fireScroll);
+    void KeepOrFirst(RowId previous);
+    // Where the visible row at position stands in the active index, which
+    // must be in order; nothing when no visible row is there.
+    std::optional<std::size_t> VisibleIndexPosition(int position) const;
+
+    // Editing and posting (memtable_editing.cpp).
     const TRecord& CurrentSource() const;
     TRecord& WriteTarget(const TField& field);
     void StorePending();
-    std::vector<RowIndex*> SecondaryIndexes() const;
+    void ApplyDefaults();
+    void StartNewRow(RowId insertBefore);
+    void CheckRequired(const TRecord& record) const;
+    void CheckUnique(RowId self, const TRecord& record) const;
+
+    // Filtering and ranges (memtable_filter.cpp).
     bool IsVisible(RowId row) const;
     bool InRange(RowId row) const;
     bool PassesFilter(RowId row) const;
     // Runs read with the fields reading record.
     void ReadThrough(const TRecord& record, const std::function<void()>& read) const;
-    // Where the visible row at position stands in the active index, which
-    // must be in order; nothing when no visible row is there.
-    std::optional<std::size_t> VisibleIndexPosition(int position) const;
     std::pair<std::size_t, std::size_t> VisibleBounds() const;
-    std::size_t CurrentPosition() const;
-    void EnsureActiveInOrder();
-    void PlaceCursorNear(RowId row);
-    void MoveTo(RowId row, bool fireScroll);
+
+    // Indexes, key search and sorting (memtable_indexes.cpp).
+    void CreateIndexes();
+    std::unique_ptr<RowIndex> MakeIndex(const std::string& name, std::string_view fieldNames,
+                                        TIndexOptions options) const;
+    std::vector<RowIndex*> SecondaryIndexes() const;
     void ActivateIndex(RowIndex* index);
-    void KeepOrFirst(RowId previous);
     bool RebuildIndexes();
     // Makes an index hold every row (sorted later, when it is used) and
     // returns false iff it is out of order, unique and maintained, and two
     // rows have equal keys in it.
     bool CheckIndexKeys(RowIndex& index) const;
     static bool SameIndex(const RowIndex& a, const RowIndex& b);
-    void CheckUnique(RowId self, const TRecord& record) const;
-    std::int64_t SequenceBefore(RowId row);
-    void AddRow(TRecord&& record, std::int64_t sequence, bool maintain);
+
+    // Change notification (memtable_notify.cpp).
     void Notify(TableChange::Kind kind, int row = -1);
     bool Telling() const;
     int VisiblePositionOf(RowId row) const;
     void NotifyStored(int oldPosition, RowId stored, bool isNew);
     void NotifyValueWritten();
+
+    // Row storage (memtable_rows.cpp).
+    RowStore Store() const { return RowStore{&rows_, &layout_, &sequence_}; }
+    std::int64_t SequenceBefore(RowId row);
+    void AddRow(TRecord&& record, std::int64_t sequence, bool maintain);
     // The keys of the rows held, with room for moreRows more.
     std::vector<UniqueKeys> HeldUniqueKeys(std::size_t moreRows) const;
     void CheckBulkUnique(const TRecord& record) const;
-    void CheckRequired(const TRecord& record) const;
-    void ApplyDefaults();
-    void StartNewRow(RowId insertBefore);
+
+    // Files (memtable_files.cpp).
     void FinishLoad(bool throwOnDuplicates);
 
     std::string name_;
