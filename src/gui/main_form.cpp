@@ -304,7 +304,17 @@ void TMainForm::ProcessMessages() {
 
 void TMainForm::ShowRowProgress(int row, int rows) {
     StatusBar1_->ShowRowProgress(row, rows);
-    if (rows <= 0) StatusBar1_->ShowCancel(false);
+    if (rows <= 0) {
+        StatusBar1_->ShowCancel(false);
+        return;
+    }
+    // A run that does not let the window take events (an import reading its
+    // records) still shows its rows: timers and painting go on, but not the
+    // operator's input, which could start a command inside this one.
+    if (StatusBar1_->ShowingDue()) {
+        if (frm_->CommandRunning()) LockControls(true);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 std::optional<std::string> TMainForm::ExecuteOpenDialog() { return modal_.ExecuteOpenDialog(openDialog_); }

@@ -58,14 +58,18 @@ void TStatusPanels::SetPanelText(int panel, const std::string& text) {
 std::string TStatusPanels::PanelText(int panel) const { return texts_.at(static_cast<std::size_t>(panel)); }
 
 void TStatusPanels::ShowRowProgress(int row, int rows) {
-    row_ = row;
-    rows_ = rows;
     if (rows <= 0) {
+        if (rows_ > 0) lastRunEnd_ = {row_, rows_};
+        row_ = rows_ = 0;
         progress_->hide();
         return;
     }
+    row_ = row;
+    rows_ = rows;
     Changed();
 }
+
+bool TStatusPanels::ShowingDue() const { return pending_->isActive() && pending_->remainingTime() == 0; }
 
 void TStatusPanels::ShowCancel(bool shown) {
     cancel_->setEnabled(true);

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -37,8 +38,12 @@ public:
     // Shows or hides "Cancel", enabled; onCancel runs when it is clicked.
     void ShowCancel(bool shown);
     void SetOnCancel(std::function<void()> onCancel) { onCancel_ = std::move(onCancel); }
+    // True iff what the bar was told waits for a showing that is due now.
+    bool ShowingDue() const;
     // How many times the bar has shown what it was told; for tests.
     int Showings() const { return showings_; }
+    // The row and rows last told before the last run's progress ended; for tests.
+    std::pair<int, int> LastRunEnd() const { return lastRunEnd_; }
 
 private:
     // Shows what the bar was told now, or with the next showing when the
@@ -52,6 +57,7 @@ private:
     QPushButton* cancel_;
     std::function<void()> onCancel_;
     int row_ = 0, rows_ = 0;
+    std::pair<int, int> lastRunEnd_;
     QTimer* pending_;
     QElapsedTimer sinceShown_;
     int showings_ = 0;

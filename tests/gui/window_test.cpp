@@ -40,6 +40,7 @@ private slots:
     void captionsMenusAndEnablingAtStart();
     void loadingAPayrollEnablesValidationAndPosting();
     void menuItemsRunTheirCommands();
+    void importsShowTheirRows();
     void cancellingADialogEndsTheCommandWithoutComplete();
     void longRunsShowTheirRowsInTheStatusBar();
     void exitClosesTheWindowAndSavesWhatChanged();
@@ -49,6 +50,7 @@ private slots:
     void postingReportCountsWhatThePassDid();
     void postingOverTheSimulatorDisablesPost();
     void statusTextsAreShownAtMostThirtyTimesASecond();
+    void rowsAreShownWhileARunLetsNoEventsIn();
     void menusHaveMnemonicsShortcutsAndAbout();
     void windowLayoutIsRememberedInItsOwnSection();
     void aFailedSaveOnCloseAsksWhatToDo();
@@ -168,6 +170,21 @@ void WindowTest::menuItemsRunTheirCommands() {
     QCOMPARE(TakeSeen(),
              Strings{"[confirm] Are you sure you want to reload ALL QB employees. ALL manual links will be lost. "
                      "Continue? -> No"});
+}
+
+void WindowTest::importsShowTheirRows() {
+    Start();
+    auto* bar = Find<TStatusPanels>("StatusBar1");
+    Trigger("LoadWageTypes1");
+    const int wageTypes = form->Form().mtQBPay.RecordCount();
+    QCOMPARE(bar->LastRunEnd(), std::make_pair(wageTypes, wageTypes));
+    form->Modal().AnswerNextBox(true);
+    Trigger("ReloadQBEmployees1");
+    TakeSeen();
+    const int employees = form->Form().mtQBEmp.RecordCount();
+    QVERIFY(employees > 3);
+    QCOMPARE(bar->LastRunEnd(), std::make_pair(employees, employees));
+    QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisible());
 }
 
 void WindowTest::cancellingADialogEndsTheCommandWithoutComplete() {
@@ -395,6 +412,29 @@ void WindowTest::statusTextsAreShownAtMostThirtyTimesASecond() {
     QCOMPARE(form->PanelText(1), "row " + std::to_string(rows));
     form->Form().ShowRowProgress(0, 0);
     QVERIFY(!progress->isVisible());
+}
+
+void WindowTest::rowsAreShownWhileARunLetsNoEventsIn() {
+    Start();
+    auto* bar = Find<TStatusPanels>("StatusBar1");
+    auto* progress = Find<QProgressBar>("ProgressBar1");
+    QTest::qWait(TStatusPanels::kShowIntervalMs);
+    // An import reads its records telling only their row, never letting the
+    // window take events itself.
+    const int before = bar->Showings();
+    QElapsedTimer clock;
+    clock.start();
+    int row = 0;
+    int seenValue = 0;
+    while (clock.elapsed() < 300) {
+        form->Form().ShowRowProgress(++row, 1000000);
+        seenValue = std::max(seenValue, progress->value());
+    }
+    const int showings = bar->Showings() - before;
+    QVERIFY2(showings >= 3 && showings <= clock.elapsed() / TStatusPanels::kShowIntervalMs + 2,
+             qPrintable(QString("%1 showings of %2 rows").arg(showings).arg(row)));
+    QVERIFY(seenValue > 1);
+    form->Form().ShowRowProgress(0, 0);
 }
 
 void WindowTest::menusHaveMnemonicsShortcutsAndAbout() {

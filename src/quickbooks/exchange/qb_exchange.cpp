@@ -66,7 +66,21 @@ void ProcessQBRequest(const QBExchange& exchange, int kind, const TxdataNodeActi
     const auto root = std::make_unique<TxdataNode>();
     root->LoadXml(std::string_view(Utf8ToAnsi(response->ToXMLString())));
     root->FormatXml(&exchange.memParse);
-    if (const ListQuery* query = FindListQuery(kind)) root->ForEach(query->responsePath, query->record, readRecord);
+    const ListQuery* query = FindListQuery(kind);
+    if (!query) return;
+    // The records are counted first, so that the window can show "row N of M"
+    // while they are read into the table.
+    int records = 0;
+    root->ForEach(query->responsePath, query->record, [&records](TxdataNode*) { ++records; });
+    struct EndProgress {
+        IStatusReport& status;
+        ~EndProgress() { status.ShowRowProgress(0, 0); }
+    } endProgress{exchange.status};
+    int record = 0;
+    root->ForEach(query->responsePath, query->record, [&](TxdataNode* node) {
+        exchange.status.ShowRowProgress(++record, records);
+        readRecord(node);
+    });
 }
 
 void SendListQuery(const QBExchange& exchange, QBRequestKind kind, const TxdataNodeAction& readRecord) {
