@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "payroll/posting_rows.h"
 #include "support/collation.h"
 #include "support/errors.h"
 
@@ -24,6 +25,8 @@ struct PassRowHash {
         return std::hash<std::int64_t>()(key.pass * 1000003 + key.row);
     }
 };
+
+const std::string kNotFoundStatus = std::to_string(kQBStatusNotFound);
 
 bool TellsHowTheRequestWent(JournalRowState state) {
     switch (state) {
@@ -56,6 +59,7 @@ public:
 
     void Pass(JournalPass&& pass) {
         history_.largestPass = std::max(history_.largestPass, pass.pass);
+        if (pass.kind == JournalPassKind::Undo) undoPasses_.insert(pass.pass);
         history_.passes.push_back(std::move(pass));
     }
     void Archive(JournalArchive&& archive) {
@@ -66,14 +70,14 @@ public:
         history_.largestPass = std::max(history_.largestPass, row.pass);
         if (row.state == JournalRowState::Accepted && !row.txnID.empty()) {
             history_.created.insert_or_assign(row.txnID, CreatedEntry{row.pass, row.offset});
-        } else if (row.state == JournalRowState::Deleted && history_.created.erase(row.txnID) == 0) {
-            // Deleted before its creation was read: a damaged or reordered
-            // journal. It still counts as deleted.
-            deletedEarly_.insert(row.txnID);
+        } else if (row.state == JournalRowState::Deleted) {
+            Deleted(row);
         }
         if (!TellsHowTheRequestWent(row.state)) return;
         // Only the row's latest record tells how its request went.
         const PassRow key{row.pass, row.row};
+        // A put-back whose answer was lost is still to be looked for.
+        if (row.state != JournalRowState::Sending && row.state != JournalRowState::AnswerLost) replaced_.erase(key);
         if (const auto found = open_.find(key); found != open_.end()) {
             openRows_.erase(found->second);
             open_.erase(found);
@@ -86,13 +90,36 @@ public:
 
     void Finish() {
         for (const std::string& txnID : deletedEarly_) history_.created.erase(txnID);
+        for (const auto& [key, entry] : replaced_) history_.replaced.push_back(entry);
+        std::sort(history_.replaced.begin(), history_.replaced.end(),
+                  [](const ReplacedEntry& a, const ReplacedEntry& b) { return a.offset < b.offset; });
         history_.unresolved.reserve(openRows_.size());
         for (auto& [sequence, row] : openRows_) history_.unresolved.push_back(std::move(row));
     }
 
 private:
+    void Deleted(const JournalRow& row) {
+        const auto found = history_.created.find(row.txnID);
+        if (found == history_.created.end()) {
+            // Deleted before its creation was read: a damaged or reordered
+            // journal. It still counts as deleted.
+            deletedEarly_.insert(row.txnID);
+            return;
+        }
+        // A posting pass deletes an entry only to replace it; one QuickBooks
+        // no longer held was not the pass's to put back.
+        if (!undoPasses_.contains(row.pass) && row.statusCode != kNotFoundStatus) {
+            const std::int64_t createdBy = found->second.pass;
+            replaced_.insert_or_assign(PassRow{createdBy, row.row}, ReplacedEntry{row.pass, createdBy, row.row, row.offset});
+        }
+        history_.created.erase(found);
+    }
+
     PostingHistory& history_;
     std::unordered_set<std::string> deletedEarly_;
+    std::unordered_set<std::int64_t> undoPasses_;
+    // By the creating pass and row.
+    std::unordered_map<PassRow, ReplacedEntry, PassRowHash> replaced_;
     // The open requests in file order, and by pass and row.
     std::uint64_t sequence_ = 0;
     std::map<std::uint64_t, JournalRow> openRows_;
@@ -127,6 +154,7 @@ std::optional<PostingBatch> LastPostingBatch(const PostingHistory& history, cons
                                              std::string_view company) {
     std::unordered_set<std::int64_t> passesWithEntries;
     for (const auto& [txnID, entry] : history.created) passesWithEntries.insert(entry.pass);
+    for (const ReplacedEntry& entry : history.replaced) passesWithEntries.insert(entry.pass);
     const JournalPass* last = nullptr;
     for (const JournalPass& pass : history.passes) {
         if (pass.kind == JournalPassKind::Post && SameText(pass.company, company) &&
@@ -139,6 +167,10 @@ std::optional<PostingBatch> LastPostingBatch(const PostingHistory& history, cons
     for (const auto& [txnID, entry] : history.created) {
         if (entry.pass == last->pass) offsets.insert(entry.offset);
     }
+    std::unordered_map<std::uint64_t, std::int64_t> putBack;  // offset -> the creating pass
+    for (const ReplacedEntry& entry : history.replaced) {
+        if (entry.pass == last->pass) putBack.emplace(entry.offset, entry.createdBy);
+    }
     // Read again, in the order they were posted; only this batch is kept whole.
     PostingBatch batch{last, {}, nullptr};
     batch.entries.reserve(offsets.size());
@@ -148,10 +180,14 @@ std::optional<PostingBatch> LastPostingBatch(const PostingHistory& history, cons
                                                        if (TellsTheOutcome(row.state)) outcomes[row.row] = row;
                                                        if (offsets.contains(row.offset)) {
                                                            batch.entries.push_back(std::move(row));
+                                                       } else if (const auto found = putBack.find(row.offset);
+                                                                  found != putBack.end()) {
+                                                           row.pass = found->second;
+                                                           batch.putBack.push_back(std::move(row));
                                                        }
                                                    }});
     for (const auto& [number, row] : outcomes) ++batch.rowsKnown[RowValuesText(row.id, row.earn, row.date, row.minutes)];
-    if (batch.entries.size() != offsets.size()) {
+    if (batch.entries.size() != offsets.size() || batch.putBack.size() != putBack.size()) {
         throw EStreamError(FormatMessage("The posting journal \"%s\" changed while it was read.", {path}));
     }
     for (const JournalArchive& archive : history.archives) {

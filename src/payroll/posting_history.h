@@ -28,6 +28,16 @@ struct CreatedEntry {
 // was deleted since.
 using CreatedEntries = std::unordered_map<std::string, CreatedEntry>;
 
+// An entry a posting pass deleted to replace it with a corrected row, not
+// put back since: the undo of that pass puts it back, journaled under the
+// pass and row that first created it, as if that row had made it.
+struct ReplacedEntry {
+    std::int64_t pass = 0;       // the posting pass that deleted it
+    std::int64_t createdBy = 0;  // the pass whose row it answered for
+    int row = 0;                 // that row
+    std::uint64_t offset = 0;    // of the deletion record's line, which holds the entry's values
+};
+
 struct PostingHistory {
     JournalScan scan;
     std::int64_t largestPass = 0;
@@ -37,6 +47,10 @@ struct PostingHistory {
     // The rows whose latest record is "sending" or "answer lost": sent,
     // perhaps carried out, outcome unknown. One record each, in file order.
     std::vector<JournalRow> unresolved;
+    // In file order. An outcome journaled under the creating pass and row
+    // (the put-back accepted or refused) ends an entry's place here; one
+    // whose put-back has no answer yet is also among the unresolved.
+    std::vector<ReplacedEntry> replaced;
 };
 
 // The history of the journal file; empty when there is none. Errors as
@@ -47,11 +61,15 @@ PostingHistory ReadPostingHistory(const std::string& path);
 std::int64_t NextPassNumber(const PostingHistory& history);
 
 // The entries of the last posting pass on the company file (compared without
-// regard to letter case) that created entries not all deleted since.
+// regard to letter case) that created entries not all deleted since, or
+// that replaced entries not put back since.
 struct PostingBatch {
     const JournalPass* pass = nullptr;
     std::vector<JournalRow> entries;  // its accepted records still in QuickBooks, in the order posted
     const JournalArchive* archive = nullptr;  // the pass kept its payroll file as an archive
+    // The entries it deleted to replace them (ReplacedEntry), in the order
+    // deleted: the values of each, under the pass and row that created it.
+    std::vector<JournalRow> putBack = {};
     // The pass's rows whose outcome the journal tells (any record but
     // sending, answer lost and deletions), by RowValuesText of the row.
     std::unordered_map<std::string, int> rowsKnown = {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "payroll/duplicate_check.h"
+#include "payroll/journaled_send.h"
 #include "payroll/posting_rows.h"
 #include "payroll/time_tracking_request.h"
 #include "quickbooks/exchange/qb_conversation.h"
@@ -51,19 +52,6 @@ bool DeleteReplacedEntry(const SessionWork& work, const std::string& txnID) {
     const JournalRow record = DeletionRecord(created, status);
     work.journal.Add(record);
     return record.state == JournalRowState::Deleted;
-}
-
-// The request went out and failed; it may have been carried out. The error
-// that ended the pass is the one to see, so a journal that cannot take this
-// record is left as it is.
-void RecordAnswerLost(TPassJournal& journal, const PlannedRow& planned, const std::exception& error) {
-    JournalRow record = JournalRecordOf(planned, JournalRowState::AnswerLost);
-    record.message = error.what();
-    journal.Add(record);
-    try {
-        journal.Commit();
-    } catch (const std::exception&) {
-    }
 }
 
 bool SameEntry(const TimeEntryKey& a, const TimeEntryKey& b) {
@@ -119,25 +107,15 @@ std::optional<PostingCategory> PostSendableRow(const SessionWork& work, const Pl
     }
 
     work.posting.exchange.status.ShowDetail(planned.decision.employeeName);
-    work.journal.Add(JournalRecordOf(planned, JournalRowState::Sending));
-    work.journal.Commit();
     SendOutcome sent;
     try {
-        sent = SendTimeTracking(work.posting.exchange, work.manager, EntryOf(planned));
-    } catch (const std::exception& e) {
-        RecordAnswerLost(work.journal, planned, e);
+        sent = SendJournaled(work.posting.exchange, work.manager, work.journal,
+                             JournalRecordOf(planned, JournalRowState::Sending), EntryOf(planned));
+    } catch (const std::exception&) {
         // A row not found is left to the count of rows not sent.
         if (StoredDespiteLostAnswer(work, planned)) ++work.tally.accepted;
         throw;
     }
-    // An answer that names the entry stored says what QuickBooks holds, even
-    // where its layout keeps the pass from counting it as accepted.
-    JournalRow record =
-        JournalRecordOf(planned, sent.txnID.empty() ? JournalRowState::Refused : JournalRowState::Accepted);
-    record.txnID = sent.txnID;
-    if (sent.status.present) record.statusCode = std::to_string(sent.status.code);
-    record.message = sent.status.message;
-    work.journal.Add(record);
     if (sent.category != PostingCategory::Accepted) return sent.category;
     ++work.tally.accepted;
     return std::nullopt;

@@ -1,10 +1,14 @@
 // Taking the last posting back out of QuickBooks.
 #include "payroll/undo_posting.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
+#include "payroll/duplicate_check.h"
+#include "payroll/journaled_send.h"
 #include "payroll/pass_journal.h"
 #include "payroll/posting_journal_lock.h"
 #include "payroll/payroll_lookups.h"
@@ -12,6 +16,7 @@
 #include "payroll/posting_report.h"
 #include "payroll/posting_rows.h"
 #include "payroll/qb_value_text.h"
+#include "payroll/time_tracking_request.h"
 #include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/exchange/qb_error_hints.h"
 #include "support/errors.h"
@@ -24,6 +29,7 @@ namespace {
 
 struct UndoTally {
     int deleted = 0, kept = 0;
+    int putBack = 0, notPutBack = 0;
     std::vector<std::string> lines;
     std::string failure;
 };
@@ -34,25 +40,91 @@ std::string EntryLine(const PostingUndo& undo, std::string_view label, const Jou
            ": " + message;
 }
 
-void DeleteEntries(const PostingUndo& undo, const std::string& company, const PostingBatch& batch,
+void DeleteEntry(const PostingUndo& undo, IQBSessionManager& manager, const JournalRow& entry, TPassJournal& journal,
+                 UndoTally& tally) {
+    const QBStatus answer = DeleteTimeEntry(undo.exchange, manager, entry.txnID);
+    const JournalRow record = DeletionRecord(entry, answer);
+    journal.Add(record);
+    journal.Commit();
+    if (record.state != JournalRowState::Deleted) {
+        ++tally.kept;
+        tally.lines.push_back(EntryLine(undo, kNotDeletedLabel, entry, answer.message));
+        return;
+    }
+    ++tally.deleted;
+    if (answer.Failed()) tally.lines.push_back(EntryLine(undo, kAlreadyDeletedLabel, entry, answer.message));
+}
+
+// An entry the pass replaced goes back as its row first posted it,
+// journaled under that row, so that it is that row's entry again.
+void PutEntryBack(const PostingUndo& undo, IQBSessionManager& manager, const JournalRow& entry, TPassJournal& journal,
+                  UndoTally& tally) {
+    const SendOutcome sent =
+        SendJournaled(undo.exchange, manager, journal, entry,
+                      TimeTrackingEntry{entry.date, entry.employeeListID, DurationText(entry.minutes),
+                                        entry.wageItemListID});
+    journal.Commit();
+    if (!sent.txnID.empty()) {
+        ++tally.putBack;
+        return;
+    }
+    ++tally.notPutBack;
+    tally.lines.push_back(EntryLine(undo, kNotPutBackLabel, entry, sent.status.message));
+}
+
+// The entries to put back whose earlier put-back went out without an
+// answer: those QuickBooks holds are journaled as put back now and not sent
+// again. The rest are returned, to be sent.
+std::vector<JournalRow> NotYetPutBack(const PostingUndo& undo, IQBSessionManager& manager,
+                                      const PostingBatch& batch, TPassJournal& journal, UndoTally& tally) {
+    const PostingHistory& history = journal.History();
+    std::vector<JournalRow> inDoubt;
+    for (const JournalRow& entry : batch.putBack) {
+        const bool sent = std::any_of(history.unresolved.begin(), history.unresolved.end(), [&](const JournalRow& r) {
+            return r.pass == entry.pass && r.row == entry.row;
+        });
+        if (sent) inDoubt.push_back(entry);
+    }
+    if (inDoubt.empty()) return batch.putBack;
+    const auto [first, last] = std::minmax_element(
+        inDoubt.begin(), inDoubt.end(), [](const JournalRow& a, const JournalRow& b) { return a.date < b.date; });
+    const std::vector<QBTimeEntry> entries = ReadTimeEntries(*ExchangeRequest(
+        undo.exchange, manager, *BuildTimeEntryQuery(first->date, last->date), TAnswerView::NotShown));
+    std::unordered_set<std::uint64_t> found;
+    for (const auto& [send, entry] : ResolveLostAnswers(inDoubt, entries, history.created)) {
+        JournalRow record = *send;
+        record.state = JournalRowState::Accepted;
+        record.txnID = entries[entry].txnID;
+        record.statusCode.clear();
+        record.message.clear();
+        journal.Add(record);
+        found.insert(send->offset);
+        ++tally.putBack;
+    }
+    journal.Commit();
+    std::vector<JournalRow> rest;
+    for (const JournalRow& entry : batch.putBack) {
+        if (!found.contains(entry.offset)) rest.push_back(entry);
+    }
+    return rest;
+}
+
+// The batch's entries deleted, then the entries it replaced put back: an
+// undo cut short in between leaves the batch the last, so that the next
+// undo puts them back.
+void TakeBatchBack(const PostingUndo& undo, const std::string& company, const PostingBatch& batch,
                    TPassJournal& journal, UndoTally& tally) {
     IStatusReport& status = undo.exchange.status;
     InQBSession(undo.exchange, company, [&](IQBSessionManager& manager, const std::string&) {
-        const int count = static_cast<int>(batch.entries.size());
-        for (int i = 0; i < count; ++i) {
-            const JournalRow& entry = batch.entries[static_cast<std::size_t>(i)];
-            status.ShowRowProgress(i + 1, count);
-            const QBStatus answer = DeleteTimeEntry(undo.exchange, manager, entry.txnID);
-            const JournalRow record = DeletionRecord(entry, answer);
-            journal.Add(record);
-            journal.Commit();
-            if (record.state != JournalRowState::Deleted) {
-                ++tally.kept;
-                tally.lines.push_back(EntryLine(undo, kNotDeletedLabel, entry, answer.message));
-                continue;
-            }
-            ++tally.deleted;
-            if (answer.Failed()) tally.lines.push_back(EntryLine(undo, kAlreadyDeletedLabel, entry, answer.message));
+        const std::size_t count = batch.entries.size() + batch.putBack.size();
+        std::size_t done = 0;
+        for (const JournalRow& entry : batch.entries) {
+            status.ShowRowProgress(static_cast<int>(++done), static_cast<int>(count));
+            DeleteEntry(undo, manager, entry, journal, tally);
+        }
+        for (const JournalRow& entry : NotYetPutBack(undo, manager, batch, journal, tally)) {
+            status.ShowRowProgress(static_cast<int>(++done), static_cast<int>(count));
+            PutEntryBack(undo, manager, entry, journal, tally);
         }
     });
 }
@@ -114,9 +186,15 @@ std::string DamagedJournalQuestion(std::int64_t damagedLines) {
            "knows?";
 }
 
-std::string UndoQuestion(std::size_t count, std::string_view passStarted) {
-    return "Delete the " + std::to_string(count) + " time entries posted on " +
-           std::string(passStarted.substr(0, 16)) + " from QuickBooks?";
+std::string UndoQuestion(std::size_t count, std::string_view passStarted, std::size_t putBack) {
+    std::string question = "Delete the " + std::to_string(count) + " time entries posted on " +
+                           std::string(passStarted.substr(0, 16)) + " from QuickBooks";
+    if (putBack > 0) question += " and put back the " + std::to_string(putBack) + " entries they replaced";
+    return question + "?";
+}
+
+std::string PutBackText(int count) {
+    return "Put back " + std::to_string(count) + " time entries that the posting had replaced.";
 }
 
 void UndoLastPosting(const PostingUndo& undo) {
@@ -138,7 +216,7 @@ void UndoLastPosting(const PostingUndo& undo) {
     }
     const std::int64_t damaged = history.scan.damagedLines;
     if ((damaged > 0 && !exchange.boxes.Confirm(DamagedJournalQuestion(damaged))) ||
-        !exchange.boxes.Confirm(UndoQuestion(batch->entries.size(), batch->pass->started))) {
+        !exchange.boxes.Confirm(UndoQuestion(batch->entries.size(), batch->pass->started, batch->putBack.size()))) {
         status.ShowProgress("Complete");
         return;
     }
@@ -149,13 +227,13 @@ void UndoLastPosting(const PostingUndo& undo) {
                                      batch->pass->payrollFile, static_cast<int>(batch->entries.size())});
     UndoTally tally;
     try {
-        DeleteEntries(undo, company, *batch, journal, tally);
+        TakeBatchBack(undo, company, *batch, journal, tally);
     } catch (const std::exception& e) {
         tally.failure = e.what();
         AddErrorLines(tally.lines, e);
     }
     status.ShowRowProgress(0, 0);
-    journal.Add(JournalEnd{0, tally.deleted, 0, tally.kept, tally.failure});
+    journal.Add(JournalEnd{0, tally.deleted, tally.putBack, tally.kept + tally.notPutBack, tally.failure});
     journal.Commit();
     // What the damaged lines may have hidden, named while the archive is
     // still under its archive name.
@@ -164,11 +242,13 @@ void UndoLastPosting(const PostingUndo& undo) {
                                     ? "The payroll file \"" + batch->archive->payrollFile + "\" is back in its place."
                                     : std::string();
     if (!tally.lines.empty()) {
+        if (tally.putBack > 0) tally.lines.push_back(PutBackText(tally.putBack));
         if (!putBack.empty()) tally.lines.push_back(putBack);
         status.ShowDetail("Errors found");
         if (undo.showReport) undo.showReport(tally.lines);
     } else {
         std::string text = "Deleted " + std::to_string(tally.deleted) + " time entries from QuickBooks.";
+        if (tally.putBack > 0) text += "\n" + PutBackText(tally.putBack);
         if (!putBack.empty()) text += "\n" + putBack;
         exchange.boxes.ShowInformation(text);
     }

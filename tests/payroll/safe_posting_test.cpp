@@ -331,6 +331,127 @@ TEST_F(SafePostingTest, UndoDeletesExactlyTheLastBatchAndPutsItsPayrollBack) {
     EXPECT_TRUE(screen_.AllBoxesShown());
 }
 
+// Undoing a pass that replaced an entry puts the entry back as it was, so
+// that QuickBooks holds what it held before the pass; a later undo then
+// takes the earlier pass back whole, the entry put back included.
+TEST_F(SafePostingTest, UndoOfAReplacingPassPutsBackWhatItReplaced) {
+    NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 480}, {101, "SICK", kMarch7, 45}});
+    Post();
+    const std::multiset<EntryKey> first = StoredKeys();
+    NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 450}, {101, "SICK", kMarch7, 45}});
+    screen_.ExpectBox(DiffersQuestion(1), TMessageKind::Confirmation, true);
+    Post();
+    ASSERT_TRUE(reports_.empty());
+    ASSERT_EQ(StoredKeys().count(Key("Michael Davis", "Overtime Rate", "2018-03-06", 450)), 1u);
+
+    screen_.ExpectBox("Delete the 1 time entries posted on 2026-12-12 09:30 from QuickBooks and put back the 1 "
+                      "entries they replaced?",
+                      TMessageKind::Confirmation, true);
+    screen_.ExpectBox("Deleted 1 time entries from QuickBooks.\nPut back 1 time entries that the posting had "
+                      "replaced.\nThe payroll file \"" + fnPayroll_ + "\" is back in its place.",
+                      TMessageKind::Information);
+    manager_.requests.clear();
+    UndoLastPosting(Undo());
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_EQ(Sent("TxnDelRq"), 1);
+    EXPECT_EQ(Sent("TimeTrackingAddRq"), 1);
+    EXPECT_EQ(StoredKeys(), first);
+    // Journaled as an addition of the row that first posted it.
+    const PostingJournal journal = Journal();
+    ASSERT_GE(journal.rows.size(), 2u);
+    const JournalRow& sending = journal.rows[journal.rows.size() - 2];
+    const JournalRow& accepted = journal.rows.back();
+    EXPECT_EQ(sending.state, JournalRowState::Sending);
+    EXPECT_EQ(accepted.state, JournalRowState::Accepted);
+    for (const JournalRow* record : {&sending, &accepted}) {
+        EXPECT_EQ(record->pass, 1);
+        EXPECT_EQ(record->row, 2);
+        EXPECT_EQ(record->date, "2018-03-06");
+        EXPECT_EQ(record->minutes, 480);
+    }
+    ASSERT_EQ(journal.ends.size(), 3u);
+    EXPECT_EQ(journal.ends.back().accepted, 1);
+    EXPECT_EQ(journal.ends.back().alreadyThere, 1);
+    EXPECT_EQ(journal.ends.back().notSent, 0);
+
+    screen_.ExpectBox("Delete the 3 time entries posted on 2026-12-12 09:30 from QuickBooks?",
+                      TMessageKind::Confirmation, true);
+    screen_.ExpectBox("Deleted 3 time entries from QuickBooks.", TMessageKind::Information);
+    UndoLastPosting(Undo());
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_TRUE(Stored().empty());
+}
+
+// An undo ended between its deletions and its additions leaves its pass the
+// last one: the next undo puts back what is missing, nothing twice, also
+// when QuickBooks stored the addition whose answer was lost.
+TEST_F(SafePostingTest, UndoEndedBeforeItPutBackFinishesItNextTime) {
+    const struct {
+        const char* name;
+        FaultPhase phase;
+        int storedBetween, sentAgain;
+    } cases[] = {{"not stored", FaultPhase::Before, 1, 1}, {"stored, answer lost", FaultPhase::After, 2, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetEveryPass();
+        NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 480}});
+        Post();
+        const std::multiset<EntryKey> first = StoredKeys();
+        NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 450}});
+        screen_.ExpectBox(DiffersQuestion(1), TMessageKind::Confirmation, true);
+        Post();
+        // The undo's second request is the addition.
+        sim_.SetFaultPlan({{{FaultCall::Request, 2, c.phase, kQBErrModalDialog, ""}}, {}});
+        screen_.ExpectBox("Delete the 1 time entries posted on 2026-12-12 09:30 from QuickBooks and put back the 1 "
+                          "entries they replaced?",
+                          TMessageKind::Confirmation, true);
+        UndoLastPosting(Undo());
+        EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                                {std::string(QBErrorText(kQBErrModalDialog)),
+                                 "Close the dialog box that is open in QuickBooks, then try again."}}));
+        EXPECT_EQ(Stored().size(), static_cast<std::size_t>(c.storedBetween));
+
+        sim_.SetFaultPlan({});
+        reports_.clear();
+        manager_.requests.clear();
+        screen_.ExpectBox("Delete the 0 time entries posted on 2026-12-12 09:30 from QuickBooks and put back the 1 "
+                          "entries they replaced?",
+                          TMessageKind::Confirmation, true);
+        screen_.ExpectBox("Deleted 0 time entries from QuickBooks.\nPut back 1 time entries that the posting had "
+                          "replaced.\nThe payroll file \"" + fnPayroll_ + "\" is back in its place.",
+                          TMessageKind::Information);
+        UndoLastPosting(Undo());
+        EXPECT_TRUE(screen_.AllBoxesShown());
+        EXPECT_TRUE(reports_.empty());
+        EXPECT_EQ(Sent("TimeTrackingAddRq"), c.sentAgain);
+        EXPECT_EQ(StoredKeys(), first);
+    }
+}
+
+// An entry QuickBooks will not take back is named, and not offered again.
+TEST_F(SafePostingTest, EntryQuickBooksRefusesToTakeBackIsReported) {
+    NewPayroll({{102, "OT", kMarch6, 480}});
+    Post();
+    NewPayroll({{102, "OT", kMarch6, 450}});
+    screen_.ExpectBox(DiffersQuestion(1), TMessageKind::Confirmation, true);
+    Post();
+    sim_.SetFaultPlan({{}, {{1, 3180, "The employee is inactive."}}});
+    screen_.ExpectBox("Delete the 1 time entries posted on 2026-12-12 09:30 from QuickBooks and put back the 1 "
+                      "entries they replaced?",
+                      TMessageKind::Confirmation, true);
+    UndoLastPosting(Undo());
+    EXPECT_TRUE(screen_.AllBoxesShown());
+    EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
+                            {NamedLine("Not Put Back in QB      ", "Davis", "Michael", " Earn OT Date 2018-03-06") +
+                                 ": The employee is inactive.",
+                             "The payroll file \"" + fnPayroll_ + "\" is back in its place."}}));
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(Journal().ends.back().notSent, 1);
+    screen_.ExpectBox("Nothing to undo", TMessageKind::Information);
+    UndoLastPosting(Undo());
+    EXPECT_TRUE(screen_.AllBoxesShown());
+}
+
 TEST_F(SafePostingTest, UndoReportsWhatQuickBooksKeepsAndTakesItBackNextTime) {
     NewPayroll({{101, "REG", kMarch5, 510}, {102, "OT", kMarch6, 480}});
     Post();
