@@ -13,46 +13,18 @@
 #include <new>
 #include <string>
 
+#include "common/allocation_counter.h"
 #include "payroll/pass_journal.h"
 #include "payroll/posting_journal.h"
 #include "payroll/posting_journal_format.h"
 #include "tables/schemas.h"
 #include "test_support/temp_dir.h"
 
-// ---- allocation counting, for the memory figures
-
-namespace {
-// One thread; plain counters keep the counting cheap.
-std::size_t gLiveBytes = 0;
-std::size_t gPeakBytes = 0;
-
-void* CountedAlloc(std::size_t size) {
-    void* p = std::malloc(size + 16);
-    if (!p) throw std::bad_alloc();
-    *static_cast<std::size_t*>(p) = size;
-    gLiveBytes += size;
-    if (gLiveBytes > gPeakBytes) gPeakBytes = gLiveBytes;
-    return static_cast<char*>(p) + 16;
-}
-
-void CountedFree(void* p) noexcept {
-    if (!p) return;
-    void* base = static_cast<char*>(p) - 16;
-    gLiveBytes -= *static_cast<std::size_t*>(base);
-    std::free(base);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-
 namespace {
 
 using namespace kvr;
+using kvr::bench::gLiveBytes;
+using kvr::bench::gPeakBytes;
 
 constexpr int kRows = 1000000;
 constexpr int kEmployees = 10000;

@@ -13,45 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "common/allocation_counter.h"
 #include "common/ratio_reporter.h"
 #include "common/sqlite_db.h"
 #include "tables/memtable.h"
 #include "tables/schemas.h"
 
-// ---- allocation counting, for the memory figures
-
-namespace {
-// The benchmark runs on one thread; plain counters keep the counting cheap.
-std::size_t gLiveBytes = 0;
-std::size_t gPeakBytes = 0;
-
-void* CountedAlloc(std::size_t size) {
-    void* p = std::malloc(size + 16);
-    if (!p) throw std::bad_alloc();
-    *static_cast<std::size_t*>(p) = size;
-    gLiveBytes += size;
-    if (gLiveBytes > gPeakBytes) gPeakBytes = gLiveBytes;
-    return static_cast<char*>(p) + 16;
-}
-
-void CountedFree(void* p) noexcept {
-    if (!p) return;
-    void* base = static_cast<char*>(p) - 16;
-    gLiveBytes -= *static_cast<std::size_t*>(base);
-    std::free(base);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-
 namespace {
 
 using kvr::TMemTable;
+using kvr::bench::gLiveBytes;
+using kvr::bench::gPeakBytes;
 
 constexpr int kPayrollRows = 100000;
 constexpr int kEmployees = 10000;
