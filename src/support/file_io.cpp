@@ -14,18 +14,11 @@
 #include "support/native_path.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
-// windows.h maps this name onto its own function; ours is kvr::FormatMessage.
-#undef FormatMessage
+
+#include "support/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -53,15 +46,7 @@ std::string TooLarge(std::uint64_t maxBytes) { return "It is larger than " + std
 
 #ifdef _WIN32
 
-std::string LastErrorText() {
-    const DWORD code = GetLastError();
-    char buffer[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        buffer, sizeof buffer, nullptr);
-    std::string text(buffer, length);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text;
-}
+std::string LastErrorText() { return WindowsErrorText(GetLastError()); }
 
 // The file stays open, and so cannot be deleted, until just before it is
 // renamed: _open grants no delete sharing, which is what keeps another save's

@@ -8,15 +8,7 @@
 #include "support/native_path.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-// windows.h maps this name onto its own function; ours is kvr::FormatMessage.
-#undef FormatMessage
+#include "support/windows_api.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,18 +26,7 @@ constexpr std::uint64_t kLockedByte = std::uint64_t{1} << 62;
     throw EFileError(FormatMessage("Cannot open file \"%s\". %s", {path, reason}));
 }
 
-#ifdef _WIN32
-
-std::string LastErrorText(DWORD code) {
-    char buffer[512] = {};
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                        buffer, sizeof buffer, nullptr);
-    std::string text(buffer, length);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
-#else
+#ifndef _WIN32
 
 // Locks owned by the open file, where the system has them: a classic fcntl
 // lock belongs to the process and goes when any of its handles of the file
@@ -66,7 +47,7 @@ std::unique_ptr<TFileLock> TFileLock::TryTake(const std::string& path) {
     const HANDLE file = CreateFileW(FsPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) ThrowOpenError(path, LastErrorText(GetLastError()));
+    if (file == INVALID_HANDLE_VALUE) ThrowOpenError(path, WindowsErrorText(GetLastError()));
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(kLockedByte & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(kLockedByte >> 32);
@@ -74,7 +55,7 @@ std::unique_ptr<TFileLock> TFileLock::TryTake(const std::string& path) {
         const DWORD error = GetLastError();
         CloseHandle(file);
         if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return nullptr;
-        ThrowOpenError(path, LastErrorText(error));
+        ThrowOpenError(path, WindowsErrorText(error));
     }
     return std::unique_ptr<TFileLock>(new TFileLock(path, reinterpret_cast<std::intptr_t>(file)));
 }
