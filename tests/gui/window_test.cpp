@@ -650,16 +650,17 @@ void WindowTest::cancelStopsAutoLinkKeepingTheLinksMade() {
     clicker.stop();
     QCOMPARE(form->PanelText(1), std::string("Cancelled by the operator"));
     QVERIFY(!cancel->isVisible());
-    TMemTable& employees = form->Form().mtQBEmp;
-    int linked = 0;
-    for (employees.First(); !employees.Eof(); employees.Next()) linked += employees.FieldByName("ID").AsInteger() > 0;
-    QVERIFY2(linked < 3, qPrintable(QString("%1 linked").arg(linked)));
+    const auto linked = [&] {
+        TMemTable& employees = form->Form().mtQBEmp;
+        int count = 0;
+        for (employees.First(); !employees.Eof(); employees.Next()) count += employees.FieldByName("ID").AsInteger() > 0;
+        return count;
+    };
+    QVERIFY2(linked() < 3, qPrintable(QString("%1 linked").arg(linked())));
     // Run again to its end, it links the rest.
     Trigger("ToolButton2");
     QCOMPARE(form->PanelText(1), std::string("Complete"));
-    linked = 0;
-    for (employees.First(); !employees.Eof(); employees.Next()) linked += employees.FieldByName("ID").AsInteger() > 0;
-    QCOMPARE(linked, 3);
+    QCOMPARE(linked(), 3);
 }
 
 }  // namespace kvr::gui::test
