@@ -351,7 +351,10 @@ TEST_F(PostingTest, SessionManagerThatCouldNotBeCreatedIsReportedLikeAFailedConn
     exchange_.sessionManager = [&]() -> IQBSessionManager& { return missing.Get(); };
     AddCleanPayroll();
     PostPayrolltoQB(Posting());
-    const std::string hint = "Install QuickBooks Desktop (or the QBFC13 runtime) on this computer.";
+    const std::string hint =
+        "Install QuickBooks Desktop on this computer (it brings the request processor this program uses), or the "
+        "QBFC13 redistributable of the QuickBooks SDK; keep kvrbridge.exe beside this program for QuickBooks before "
+        "2022.";
     const std::vector<std::string> lines{"Class not registered", hint, "Rows not sent: 3",
                                          std::string(kPostAgainAdvice)};
     EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{lines}));

@@ -90,7 +90,10 @@ TEST_F(ExchangeCommandsTest, ASessionManagerThatCannotBeCreatedFailsOnlyTheExcha
         throw EQBSessionError(0x80040154, "Class not registered");
     });
     // Each error display adds the advice for a session manager that is not installed.
-    const std::string advice = "\nInstall QuickBooks Desktop (or the QBFC13 runtime) on this computer.";
+    const std::string advice = "\n"
+        "Install QuickBooks Desktop on this computer (it brings the request processor this program uses), or the "
+        "QBFC13 redistributable of the QuickBooks SDK; keep kvrbridge.exe beside this program for QuickBooks before "
+        "2022.";
     view.ExpectException("Class not registered" + advice);  // start-up's import, as no cache exists
     window->FormCreate();
     EXPECT_TRUE(window->mtQBEmp.Active());

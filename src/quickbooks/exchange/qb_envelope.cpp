@@ -22,6 +22,11 @@ std::string QBXMLDoctype(bool usEdition) {
            std::string(kSystemID) + "'>";
 }
 
+std::string SentQBXMLVersion(bool usEdition, std::string_view qbxmlVersion) {
+    if (!qbxmlVersion.empty()) return std::string(qbxmlVersion);
+    return usEdition ? "9.0" : "CA9.0";
+}
+
 std::string QBXMLVersionInstruction(std::string_view qbxmlVersion) {
     return "<?qbxml version=\"" + std::string(qbxmlVersion) + "\"?>";
 }

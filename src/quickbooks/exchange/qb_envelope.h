@@ -31,6 +31,10 @@ std::string QBXMLVersionInstruction(std::string_view qbxmlVersion);
 // that refuses the document type), the instruction naming that version.
 std::string QBXMLVersionLine(bool usEdition, std::string_view qbxmlVersion);
 
+// The qbXML version the version line names: the configured one, else the
+// edition's ("9.0", "CA9.0").
+std::string SentQBXMLVersion(bool usEdition, std::string_view qbxmlVersion);
+
 // Puts the XML declaration and the version line in front of lines.
 void AddQBXMLHeader(std::vector<std::string>& lines, bool usEdition, std::string_view qbxmlVersion = {});
 

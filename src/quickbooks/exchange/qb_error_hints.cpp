@@ -33,7 +33,10 @@ constexpr Hint kHints[] = {
     {kQBErrAccessDenied,
      "In QuickBooks, allow this program under Edit > Preferences > Integrated Applications > Company Preferences, "
      "then try again."},
-    {kQBErrNotInstalled, "Install QuickBooks Desktop (or the QBFC13 runtime) on this computer."},
+    {kQBErrNotInstalled,
+     "Install QuickBooks Desktop on this computer (it brings the request processor this program uses), or the "
+     "QBFC13 redistributable of the QuickBooks SDK; keep kvrbridge.exe beside this program for QuickBooks before "
+     "2022."},
 };
 
 constexpr std::string_view kVersionHint =

@@ -14,9 +14,9 @@
 
 namespace kvr {
 
-// The failure of creating the session manager where the QuickBooks SDK is
-// not installed (REGDB_E_CLASSNOTREG).
-inline constexpr QBResult kQBErrNotInstalled = 0x80040154;
+// The failure of creating the session manager where neither QuickBooks' request
+// processor nor QBFC13 is registered, for either bitness (REGDB_E_CLASSNOTREG).
+inline constexpr QBResult kQBErrNotInstalled = kQBErrClassNotRegistered;
 
 // The line of advice for a session manager failure, or empty text when there
 // is none. The version failure is known by its text as well, since the

@@ -1,6 +1,8 @@
 // The connection test and the advice that follows the session manager's
 // failures: each failure the operator can mend has its line, shown after
 // QuickBooks' own text wherever the failure reaches a box or a report.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,10 @@ constexpr std::string_view kAllowInPreferences =
 constexpr std::string_view kEditionHint =
     "Set \"QBEdition\" in the \"SPECIAL\" section of KVRTime.cfg: 0 for the US edition of QuickBooks, anything "
     "else for the Canadian edition.";
-constexpr std::string_view kInstallHint = "Install QuickBooks Desktop (or the QBFC13 runtime) on this computer.";
+constexpr std::string_view kInstallHint =
+    "Install QuickBooks Desktop on this computer (it brings the request processor this program uses), or the "
+    "QBFC13 redistributable of the QuickBooks SDK; keep kvrbridge.exe beside this program for QuickBooks before "
+    "2022.";
 
 // The failures the operator can mend, each with the advice it gets.
 const struct {
@@ -92,8 +97,79 @@ TEST_F(ConnectionTest, EachFailureTheOperatorCanMendGetsItsLineOfAdvice) {
     }
 }
 
+// A session manager that tells which it is, as the COM ones do.
+class DescribedManager final : public IQBSessionManager {
+public:
+    explicit DescribedManager(IQBSessionManager& target) : target_(target) {}
+    void OpenConnection(const std::string& appID, const std::string& appName) override {
+        target_.OpenConnection(appID, appName);
+    }
+    void BeginSession(const std::string& qbFile, int openMode) override { target_.BeginSession(qbFile, openMode); }
+    std::string GetCurrentCompanyFileName() override { return target_.GetCurrentCompanyFileName(); }
+    std::unique_ptr<IQBResponseSet> DoRequestsFromXMLString(const std::string& request) override {
+        return target_.DoRequestsFromXMLString(request);
+    }
+    void EndSession() override { target_.EndSession(); }
+    void CloseConnection() override { target_.CloseConnection(); }
+    std::string Description() const override {
+        return "the request processor (QBXMLRP2), through the 32-bit bridge (kvrbridge.exe)";
+    }
+
+private:
+    IQBSessionManager& target_;
+};
+
+std::string HostAnswer(const std::vector<std::string>& versions) {
+    std::string answer =
+        "<?xml version=\"1.0\" ?>\r\n<QBXML><QBXMLMsgsRs><HostQueryRs requestID=\"1\" statusCode=\"0\" "
+        "statusSeverity=\"Info\" statusMessage=\"Status OK\"><HostRet><ProductName>QuickBooks Pro 2019</ProductName>";
+    for (const std::string& v : versions) answer += "<SupportedQBXMLVersion>" + v + "</SupportedQBXMLVersion>";
+    return answer + "</HostRet></HostQueryRs></QBXMLMsgsRs></QBXML>\r\n";
+}
+
+// The session manager used and the versions QuickBooks takes are named; a
+// version line this QuickBooks does not take is pointed out with what to set.
+TEST_F(ConnectionTest, WorkingConnectionNamesTheSessionManagerAndTheVersionsQuickBooksTakes) {
+    const std::string warning9 =
+        "The requests of this program name version 9.0, which is not among them: set \"QBXMLVersion\" in the "
+        "\"SPECIAL\" section of KVRTime.cfg to one of them (or \"QBEdition\" to this QuickBooks' edition).";
+    const struct {
+        const char* configured;
+        std::vector<std::string> supported;
+        std::string lines;
+    } cases[] = {
+        {"", {"1.0", "9.0", "13.0"}, "qbXML versions QuickBooks supports: 1.0, 9.0, 13.0"},
+        {"", {"12.0", "13.0"}, "qbXML versions QuickBooks supports: 12.0, 13.0\n" + warning9},
+        {"13.0", {"12.0", "13.0"}, "qbXML versions QuickBooks supports: 12.0, 13.0"},
+        {"", {}, "QuickBooks did not say which qbXML versions it supports."},
+    };
+    DescribedManager described(manager_);
+    exchange_.sessionManager = [&]() -> IQBSessionManager& { return described; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        exchange_.qbxmlVersion = c.configured;
+        const std::string answer = HostAnswer(c.supported);
+        manager_.intercept = [&](const std::string& request) -> std::optional<std::string> {
+            if (request.find("<HostQueryRq requestID=\"1\"") == std::string::npos) return std::nullopt;
+            return answer;
+        };
+        const std::string expected =
+            "The connection to QuickBooks works.\nCompany file: " + company_ +
+            "\nSession manager: the request processor (QBXMLRP2), through the 32-bit bridge (kvrbridge.exe)\n" +
+            c.lines + "\nEmployees: " + std::to_string(ActiveCount(true)) +
+            "\nWage items: " + std::to_string(ActiveCount(false));
+        screen_.ExpectBox(expected, TMessageKind::Information);
+        TestQBConnection(exchange_);
+        EXPECT_TRUE(screen_.AllBoxesShown());
+    }
+}
+
+// The simulator, like a QuickBooks that does not know the question, refuses
+// it; the test says so and goes on.
 TEST_F(ConnectionTest, WorkingConnectionReportsTheFileAndTheCounts) {
-    const std::string expected = "The connection to QuickBooks works.\nCompany file: " + company_ + "\nEmployees: " +
+    const std::string expected = "The connection to QuickBooks works.\nCompany file: " + company_ +
+                                 "\nQuickBooks did not say which qbXML versions it supports: " +
+                                 std::string(QBErrorText(kQBErrParse)) + "\nEmployees: " +
                                  std::to_string(ActiveCount(true)) +
                                  "\nWage items: " + std::to_string(ActiveCount(false));
     screen_.ExpectBox(expected, TMessageKind::Information);
@@ -102,7 +178,7 @@ TEST_F(ConnectionTest, WorkingConnectionReportsTheFileAndTheCounts) {
     EXPECT_EQ(manager_.calls, (std::vector<std::string>{"OpenConnection(,Korvex Payroll Interface)",
                                                         "BeginSession(" + company_ + ",2)", "GetCurrentCompanyFileName",
                                                         "DoRequestsFromXMLString", "DoRequestsFromXMLString",
-                                                        "EndSession", "CloseConnection"}));
+                                                        "DoRequestsFromXMLString", "EndSession", "CloseConnection"}));
     EXPECT_EQ(screen_.log.front(), "operation:Test QuickBooks Connection");
     const std::vector<std::string> end(screen_.log.end() - 2, screen_.log.end());
     EXPECT_EQ(end, (std::vector<std::string>{"progress:Complete", "box:" + expected}));

@@ -194,7 +194,9 @@ TEST_F(WageItemImportTest, ErrorsAreShownWithTheCommandsPrefix) {
     exchange_.sessionManager = [&]() -> IQBSessionManager& { return missing.Get(); };
     // The session manager's failure comes with its advice on a line of its own.
     screen_.ExpectBox("LoadQBPayTypes:Class not registered\n"
-                      "Install QuickBooks Desktop (or the QBFC13 runtime) on this computer.",
+                      "Install QuickBooks Desktop on this computer (it brings the request processor this program "
+                      "uses), or the QBFC13 redistributable of the QuickBooks SDK; keep kvrbridge.exe beside this "
+                      "program for QuickBooks before 2022.",
                       TMessageKind::Error);
     LoadQBPayTypes(import_);
     EXPECT_TRUE(screen_.AllBoxesShown());
