@@ -55,6 +55,36 @@ TEST(KvrtoolHelp, HelpPrintsTheFullUsageToStandardOutput) {
     }
 }
 
+// The short usage each command prints after wrong arguments names the forms
+// it knows: the full usage must hold every one, so that the two cannot drift
+// apart unseen.
+TEST(KvrtoolHelp, FullUsageHoldsEveryFormTheCommandsKnow) {
+    const std::string full = RunProcess(kTool + " --help").out;
+    for (const std::string command : {"table", "xml", "company", "app", "demo", "journal"}) {
+        const ProcessResult shortUsage = RunProcess(kTool + " " + command);
+        EXPECT_EQ(shortUsage.exitCode, 2) << command;
+        std::size_t start = 0;
+        while (start < shortUsage.err.size()) {
+            const std::size_t end = shortUsage.err.find('\n', start);
+            std::string line = shortUsage.err.substr(start, end - start);
+            start = end == std::string::npos ? shortUsage.err.size() : end + 1;
+            if (line.starts_with("usage: ")) {
+                line.erase(0, 7);
+            } else if (!line.starts_with(" ")) {
+                continue;  // a heading or the problem found, not a form
+            }
+            line.erase(0, line.find_first_not_of(' '));
+            line = line.substr(0, line.find("  ("));
+            for (std::size_t bar = 0; bar != std::string::npos;) {
+                const std::size_t next = line.find(" | ", bar);
+                const std::string form = line.substr(bar, next == std::string::npos ? next : next - bar);
+                EXPECT_TRUE(Contains(full, form)) << command << ": " << form;
+                bar = next == std::string::npos ? next : next + 3;
+            }
+        }
+    }
+}
+
 TEST(KvrtoolHelp, CommandHelpPrintsThatCommandsUsage) {
     const struct {
         std::string command;
