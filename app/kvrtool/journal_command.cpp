@@ -19,8 +19,8 @@
 
 #include "app_script.h"
 #include "commands.h"
-#include "payroll/posting_journal.h"
 #include "payroll/posting_journal_format.h"
+#include "payroll/posting_journal_reader.h"
 #include "support/errors.h"
 #include "support/native_path.h"
 

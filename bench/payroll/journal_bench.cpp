@@ -14,9 +14,9 @@
 #include <string>
 
 #include "common/allocation_counter.h"
-#include "payroll/pass_journal.h"
-#include "payroll/posting_journal.h"
 #include "payroll/posting_journal_format.h"
+#include "payroll/posting_journal_reader.h"
+#include "payroll/posting_journal_writer.h"
 #include "tables/schemas.h"
 #include "test_support/temp_dir.h"
 

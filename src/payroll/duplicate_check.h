@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "payroll/posting_history.h"
+#include "payroll/posting_journal_reader.h"
 #include "quickbooks/exchange/qb_exchange.h"
 #include "xml/xml_node.h"
 

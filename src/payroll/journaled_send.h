@@ -5,7 +5,7 @@
 // request failed after it may have been carried out.
 #pragma once
 
-#include "payroll/pass_journal.h"
+#include "payroll/posting_journal_writer.h"
 #include "payroll/posting_rows.h"
 
 namespace kvr {

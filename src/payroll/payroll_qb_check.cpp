@@ -8,7 +8,7 @@
 
 #include "payroll/duplicate_check.h"
 #include "payroll/posting.h"
-#include "payroll/posting_history.h"
+#include "payroll/posting_journal_reader.h"
 #include "payroll/posting_rows.h"
 #include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/exchange/qb_envelope.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "payroll/pass_journal.h"
 #include "payroll/payroll_archive.h"
 #include "payroll/posting_journal_lock.h"
+#include "payroll/posting_journal_writer.h"
 #include "payroll/posting_pass.h"
 #include "payroll/posting_report.h"
 #include "quickbooks/exchange/qb_conversation.h"

@@ -1,11 +1,28 @@
-// Lines of the posting journal.
+// The posting journal's record names and lines.
 #include "payroll/posting_journal_format.h"
 
 #include <array>
+#include <utility>
 
 namespace kvr {
 
 namespace {
+
+constexpr std::pair<JournalRowState, std::string_view> kStateNames[] = {
+    {JournalRowState::Sending, "sending"},
+    {JournalRowState::Accepted, "accepted"},
+    {JournalRowState::Refused, "refused"},
+    {JournalRowState::AnswerLost, "answer-lost"},
+    {JournalRowState::AlreadyThere, "already-there"},
+    {JournalRowState::Deleted, "deleted"},
+    {JournalRowState::NotDeleted, "not-deleted"},
+    {JournalRowState::EarningCodeError, "earning-code-error"},
+    {JournalRowState::NotJoined, "not-joined"},
+    {JournalRowState::Differs, "differs"},
+    {JournalRowState::JoinedTwice, "joined-twice"},
+    {JournalRowState::CodeOnTwoItems, "code-on-two-items"},
+    {JournalRowState::NoDate, "no-date"},
+};
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -61,6 +78,22 @@ std::optional<std::string> Unescaped(std::string_view field) {
 }
 
 }  // namespace
+
+std::string_view JournalPassKindName(JournalPassKind kind) { return kind == JournalPassKind::Post ? "post" : "undo"; }
+
+std::string_view JournalRowStateName(JournalRowState state) {
+    for (const auto& [known, name] : kStateNames) {
+        if (known == state) return name;
+    }
+    return {};
+}
+
+std::optional<JournalRowState> ParseJournalRowState(std::string_view name) {
+    for (const auto& [state, known] : kStateNames) {
+        if (known == name) return state;
+    }
+    return std::nullopt;
+}
 
 std::uint32_t JournalChecksum(std::string_view text) {
     std::uint32_t crc = 0xFFFFFFFFu;

@@ -1,7 +1,7 @@
 // The locks of a posting pass.
 #include "payroll/posting_journal_lock.h"
 
-#include "payroll/posting_journal.h"
+#include "payroll/posting_journal_reader.h"
 #include "support/errors.h"
 #include "support/file_io.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "payroll/pass_journal.h"
 #include "payroll/posting_context.h"
+#include "payroll/posting_journal_writer.h"
 #include "quickbooks/qb_session.h"
 
 namespace kvr {

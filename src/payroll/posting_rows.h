@@ -12,7 +12,7 @@
 
 #include "payroll/duplicate_check.h"
 #include "payroll/posting_context.h"
-#include "payroll/posting_journal.h"
+#include "payroll/posting_journal_reader.h"
 #include "payroll/posting_report.h"
 #include "payroll/time_tracking_request.h"
 #include "quickbooks/exchange/qb_conversation.h"
@@ -79,9 +79,6 @@ SendOutcome SendTimeTracking(const QBExchange& exchange, IQBSessionManager& mana
 // True iff the third line of the shown response holds statusCode="0": with
 // the indented layout, the start tag of the one response element.
 bool ResponseAccepted(const std::vector<std::string>& memParse);
-
-// QuickBooks' status for an object it does not hold.
-inline constexpr int kQBStatusNotFound = 3120;
 
 // Deletes one time entry (request and response shown in memResults and
 // memParse) and returns the answer's status. Errors of QuickBooks and of

@@ -9,10 +9,10 @@
 
 #include "payroll/duplicate_check.h"
 #include "payroll/journaled_send.h"
-#include "payroll/pass_journal.h"
-#include "payroll/posting_journal_lock.h"
 #include "payroll/payroll_lookups.h"
-#include "payroll/posting_history.h"
+#include "payroll/posting_journal_lock.h"
+#include "payroll/posting_journal_reader.h"
+#include "payroll/posting_journal_writer.h"
 #include "payroll/posting_report.h"
 #include "payroll/posting_rows.h"
 #include "payroll/qb_value_text.h"

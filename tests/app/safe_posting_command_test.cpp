@@ -21,10 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include "payroll/posting_history.h"
 #include "payroll/posting_journal_format.h"
 #include "payroll/posting_journal_lock.h"
-#include "payroll/posting_journal.h"
+#include "payroll/posting_journal_reader.h"
 #include "test_support/run_process.h"
 #include "test_support/temp_dir.h"
 

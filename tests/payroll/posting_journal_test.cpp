@@ -11,11 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "payroll/pass_journal.h"
-#include "payroll/posting_history.h"
-#include "payroll/posting_journal_lock.h"
-#include "payroll/posting_journal.h"
 #include "payroll/posting_journal_format.h"
+#include "payroll/posting_journal_lock.h"
+#include "payroll/posting_journal_reader.h"
+#include "payroll/posting_journal_writer.h"
 #include "support/errors.h"
 #include "test_support/temp_dir.h"
 

@@ -1,7 +1,9 @@
-// The journal records of one posting pass or undo: the history read when it
-// starts, and the records it appends, all under its own pass number. A
-// program without a journal file name keeps no journal: the history is then
-// empty and nothing is written.
+// Writing the posting journal: the writer that appends records, each commit
+// flushed to the disk, and the journal of one posting pass or undo, which
+// reads the history when it starts and appends its records under its own
+// pass number. A program without a journal file name keeps no journal: the
+// history is then empty and nothing is written. Layout:
+// posting_journal_format.h.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +12,42 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "payroll/posting_history.h"
-#include "payroll/posting_journal.h"
+#include "payroll/posting_journal_format.h"
+#include "payroll/posting_journal_reader.h"
 #include "support/datetime.h"
 
 namespace kvr {
 
+// Appends records to the journal file. Nothing reaches the file before Commit.
+class TJournalWriter {
+public:
+    // Opens path for appending, creating it. A last line cut short is ended
+    // first, so that it stays one unreadable line; a journal without its
+    // signature line gets one. journal is the file as read just before.
+    TJournalWriter(std::string path, const JournalScan& journal);
+    ~TJournalWriter();
+    TJournalWriter(const TJournalWriter&) = delete;
+    TJournalWriter& operator=(const TJournalWriter&) = delete;
+
+    void Add(const JournalPass& record);
+    void Add(const JournalRow& record);
+    void Add(const JournalEnd& record);
+    void Add(const JournalArchive& record);
+
+    // Writes what was added since the last Commit and flushes it to the disk.
+    // Raises EFileError ("Cannot write file "%s". %s"); what was added is
+    // then dropped.
+    void Commit();
+
+private:
+    std::string path_;
+    std::string pending_;
+    int fd_ = -1;
+    bool cutShort_ = false;
+};
+
+// The journal records of one posting pass or undo: the history read when it
+// starts, and the records it appends.
 class TPassJournal {
 public:
     // Reads the journal's history, opens it for appending and commits the

@@ -1,22 +1,74 @@
-// What the posting journal tells about earlier passes, read as a stream and
-// keeping only what a pass needs: the next pass number, the time entries
-// this program created that are still in QuickBooks as far as it knows (by
-// TxnID, each with the pass that made it and where its record is, so that
-// a million of them cost little), the rows whose request went out without
-// an answer, the passes and archives, and how many lines were damaged.
+// Reading the posting journal: as a stream of records, a block at a time, or
+// whole for tools and tests; and the history of earlier passes that a pass
+// keeps of it: the next pass number, the time entries this program created
+// that are still in QuickBooks as far as it knows (by TxnID, each with the
+// pass that made it and where its record is, so that a million of them cost
+// little), the entries replaced and not put back since, the rows whose
+// request went out without an answer, the passes and archives, and how many
+// lines were damaged. Layout: posting_journal_format.h.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "payroll/posting_journal.h"
+#include "payroll/posting_journal_format.h"
 
 namespace kvr {
+
+// What a reading of the journal met besides its records.
+struct JournalScan {
+    // Lines skipped: cut short, checksum wrong, or not readable as a record.
+    std::int64_t damagedLines = 0;
+    bool hasFirstLine = false;    // the signature line was read
+    bool endsInLineFeed = true;   // false after a write cut short
+};
+
+// Each record as it is read, in file order; a handler left empty skips
+// the records of its kind.
+struct JournalRecordHandlers {
+    std::function<void(JournalPass&&)> pass = {};
+    std::function<void(JournalRow&&)> row = {};
+    std::function<void(JournalEnd&&)> end = {};
+    std::function<void(JournalArchive&&)> archive = {};
+};
+
+// Reads the journal as a stream, a block at a time, handing each record on
+// as it is read; nothing when there is no file. A line longer than any
+// record can be is damaged and not kept. Raises EFileError when the file
+// cannot be read or is no regular file, EStreamError when its first
+// readable line is not the signature line ("The file "%s" is not a posting
+// journal.") or names a later layout version ("The posting journal "%s" was
+// written by a later version of the program."). Errors of the handlers
+// reach the caller.
+JournalScan ScanPostingJournal(const std::string& path, const JournalRecordHandlers& handlers);
+
+// The row record whose line starts at offset (JournalRow::offset). Raises
+// EFileError when it cannot be read, EStreamError ("The posting journal "%s"
+// changed while it was read.") when no row record starts there.
+JournalRow ReadJournalRowAt(const std::string& path, std::uint64_t offset);
+
+// The whole journal as read: each kind of record in file order. For tools
+// and tests; the passes keep only what they need (PostingHistory below).
+struct PostingJournal : JournalScan {
+    std::vector<JournalPass> passes;
+    std::vector<JournalRow> rows;
+    std::vector<JournalEnd> ends;
+    std::vector<JournalArchive> archives;
+
+    const JournalPass* FindPass(std::int64_t pass) const;
+};
+
+// The journal in the file, or an empty one when there is no file; errors
+// as ScanPostingJournal's.
+PostingJournal ReadPostingJournal(const std::string& path);
+
+// "The posting journal has N damaged lines."; N from 1.
+std::string DamagedLinesText(std::int64_t count);
 
 // The accepted record that says this program created an entry.
 struct CreatedEntry {
