@@ -293,7 +293,8 @@ void TfrmQBExp::ShowLoadMessage(const std::string& text) { view_.ShowError(text)
 bool TfrmQBExp::LoadMemoryTable(const std::string& fileName, TMemTable& target, std::optional<TableFormat> format) {
     return kvr::LoadMemoryTable(fileName, target,
                          TableLoader{mtDummy, *fU_Table, [this](const std::string& text) { ShowLoadMessage(text); },
-                                     [this] { ProcessMessages(); }, kRowMessagesPerLoad},
+                                     [this] { ProcessMessages(); }, kRowMessagesPerLoad,
+                                     [this](int row, int rows) { ShowRowProgress(row, rows); }},
                          format, LayoutOf(*this, target));
 }
 

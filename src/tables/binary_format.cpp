@@ -17,6 +17,7 @@
 #include "tables/binary_format_layout.h"
 #include "tables/extended_float.h"
 #include "tables/memtable.h"
+#include "tables/read_progress.h"
 #include "tables/table_formats.h"
 
 namespace kvr {
@@ -129,7 +130,7 @@ struct RowField {
 
 class BinaryTableReader {
 public:
-    BinaryTableReader(TMemTable& table, std::string_view bytes) : table_(table), in_(bytes) {}
+    BinaryTableReader(TMemTable& table, std::string_view bytes) : table_(table), in_(bytes), rowsRead_(bytes.size()) {}
 
     void Read() {
         in_.ReadSignature();
@@ -271,8 +272,10 @@ private:
                 ReadRowValues(&values);
                 table_.AppendLoadedRow(RowStatus::Unmodified, values);
             }
+            rowsRead_.RowRead(in_.Position());
         }
         in_.ReadEndOfList();
+        rowsRead_.Finished();
     }
 
     // A row group holds the row as it is, then any earlier versions (a saved
@@ -377,6 +380,7 @@ private:
 
     TMemTable& table_;
     ItemReader in_;
+    TRowsRead rowsRead_;
     int version_ = binfmt::kVersionWritten;
     bool fieldsDefined_ = false;
     bool indexesDefined_ = false;

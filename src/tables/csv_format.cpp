@@ -16,6 +16,7 @@
 #include "tables/csv_format_layout.h"
 #include "tables/csv_text.h"
 #include "tables/memtable.h"
+#include "tables/read_progress.h"
 #include "tables/table_formats.h"
 
 namespace kvr {
@@ -89,7 +90,7 @@ bool NextWholeLine(LineReader& lines, std::string_view& line) {
 
 class CsvTableReader {
 public:
-    CsvTableReader(TMemTable& table, std::string_view bytes) : table_(table), lines_(bytes) {}
+    CsvTableReader(TMemTable& table, std::string_view bytes) : table_(table), bytes_(bytes), lines_(bytes) {}
 
     void Read() {
         std::string_view header;
@@ -230,6 +231,7 @@ private:
     // A line gives values while titles remain and at least two characters are
     // unread, so neither the final delimiter nor an empty last value is taken.
     void ReadRows(const std::vector<int>& columns) {
+        TRowsRead rowsRead(bytes_.size());
         std::string_view line;
         while (NextWholeLine(lines_, line)) {
             // A row that fails is left pending; the table abandons it when the load ends.
@@ -242,7 +244,9 @@ private:
                 if (field.Kind == FieldKind::Data) Assign(field, value);
             }
             table_.Post();
+            rowsRead.RowRead(static_cast<std::size_t>(line.data() - bytes_.data()) + line.size());
         }
+        rowsRead.Finished();
     }
 
     static void Assign(TField& field, const std::string& value) {
@@ -262,6 +266,7 @@ private:
     }
 
     TMemTable& table_;
+    std::string_view bytes_;
     LineReader lines_;
 };
 

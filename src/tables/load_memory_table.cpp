@@ -164,8 +164,17 @@ void CopyRows(TMemTable& scratch, TMemTable& target, const TableLoader& loader) 
 
 bool LoadMemoryTable(const std::string& fileName, TMemTable& target, const TableLoader& loader,
                      std::optional<TableFormat> format, const TableLayout& layout) {
+    struct EndProgress {
+        const RowProgress& showRowProgress;
+        ~EndProgress() {
+            if (showRowProgress) showRowProgress(0, 0);
+        }
+    } endProgress{loader.showRowProgress};
     try {
-        ReadIntoScratch(fileName, loader.scratch, format, layout);
+        {
+            const TReadProgressScope progress(loader.showRowProgress);
+            ReadIntoScratch(fileName, loader.scratch, format, layout);
+        }
         TryDefinitions(loader.scratch, target.Name(), layout);
 
         // Views of the target see the whole load as one reset, not a change per row.

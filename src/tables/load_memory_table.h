@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tables/memtable.h"
+#include "tables/read_progress.h"
 #include "tables/util_table.h"
 
 namespace kvr {
@@ -23,6 +24,9 @@ struct TableLoader {
     // beyond are counted and told in one message at the end of the load, so
     // that a file with thousands of bad rows does not bury the operator.
     int rowMessageLimit = 0;
+    // Told "row N of M" as the file's rows are read, and (0, 0) when the
+    // load ends, however it ends.
+    RowProgress showRowProgress = nullptr;
 };
 
 // Defines a table with its own fields and indexes (one of the schemas).

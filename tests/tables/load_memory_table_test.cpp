@@ -452,6 +452,49 @@ TEST_F(LoadMemoryTableTest, ADefinitionTheTargetCannotTakeLeavesItOpenAndUsable)
 #ifndef _WIN32
 // The disk fills up in the middle of writing: the old cache stays, whole,
 // and no temporary file is left.
+// Each format's reader tells "row N of M" as it goes: M is reckoned from the
+// bytes read, never below N, and exact at the last row; (0, 0) ends the load,
+// also a load that fails part-way.
+TEST_F(LoadMemoryTableTest, LoadsTellRowProgressInEitherFormat) {
+    test::DefineTable(source, {{"Id", FieldType::Integer}, {"Name", FieldType::String, 20}});
+    constexpr int kRows = 3000;
+    for (int i = 1; i <= kRows; ++i) AddRow(source, {std::to_string(i), "Name " + std::to_string(i % 97)});
+    for (const TableFormat format : {TableFormat::Binary, TableFormat::Csv}) {
+        SCOPED_TRACE(format == TableFormat::Binary ? "binary" : "csv");
+        source.DefaultFormat = format;
+        const std::string path = Save(source, format == TableFormat::Binary ? "rows.bin" : "rows.csv");
+        std::vector<std::pair<int, int>> told;
+        TMemTable target("mtTarget");
+        TableLoader loader{scratch, util, [&](const std::string& m) { messages.push_back(m); }, {}};
+        loader.showRowProgress = [&](int row, int rows) { told.emplace_back(row, rows); };
+        ASSERT_TRUE(LoadMemoryTable(path, target, loader, format));
+        ASSERT_GE(told.size(), 4u) << "some progress before the end";
+        EXPECT_EQ(told.back(), std::make_pair(0, 0));
+        EXPECT_EQ(told[told.size() - 2], std::make_pair(kRows, kRows));
+        for (std::size_t i = 0; i + 2 < told.size(); ++i) {
+            EXPECT_GE(told[i].first, 1);
+            EXPECT_LE(told[i].first, told[i].second);
+            EXPECT_NEAR(told[i].second, kRows, kRows / 10) << "rows alike in length are reckoned closely";
+            if (i > 0) {
+                EXPECT_GT(told[i].first, told[i - 1].first);
+            }
+        }
+        EXPECT_EQ(target.RecordCount(), kRows);
+    }
+
+    std::string cut = source.SaveToBytes();
+    cut += "\"4\",\"open";
+    std::vector<std::pair<int, int>> told;
+    TMemTable target("mtTarget");
+    TableLoader loader{scratch, util, [&](const std::string& m) { messages.push_back(m); }, {}};
+    loader.showRowProgress = [&](int row, int rows) { told.emplace_back(row, rows); };
+    EXPECT_FALSE(LoadMemoryTable(dir.Write("cut.csv", cut), target, loader, TableFormat::Csv));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), std::make_pair(0, 0));
+    EXPECT_EQ(std::find(told.begin(), told.end(), std::make_pair(kRows, kRows)), told.end())
+        << "a load that fails tells no finished count";
+}
+
 TEST_F(LoadMemoryTableTest, SaveThatFailsWhileWritingLeavesTheOldFileAsItWas) {
     test::DefineTable(source, {{"Id", FieldType::Integer}});
     AddRow(source, {"1"});
