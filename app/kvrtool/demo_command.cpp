@@ -2,7 +2,7 @@
 // as a customer's would look on the first day: the simulator's demo
 // QuickBooks company, the configuration naming it, Korvex's employee list
 // and Korvex's payroll export of last week (Monday to Friday).
-//   kvrtool demo DIR
+//   kvrtool demo DIR [--employees N] [--rows N]
 //
 // Korvex knows most of the company's employees by the same names and hire
 // dates, but not all, as in real life: one is a new hire QuickBooks does not
@@ -10,11 +10,21 @@
 // that Auto Link leaves them to be linked by hand. The payroll uses the earn
 // codes REG, OT, VAC and SICK, which the wage types do not carry until the
 // operator gives them (set-eid).
+//
+// A larger company, to try the program at a real company's scale: with
+// --employees N the company and Korvex's list hold N employees, the demo's
+// and made-up ones known alike on both sides, so Auto Link joins every one of
+// those; with --rows N the payroll holds N rows, spread over the employees
+// and the week's days and earn codes.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "commands.h"
 #include "support/activity_log.h"
@@ -38,9 +48,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCompanyFileName = "Korvex Demo.qbw";
+constexpr int kMostEmployees = 100'000;
+constexpr int kMostRows = 10'000'000;
 
 int Usage() {
-    std::fputs("usage: kvrtool demo DIR\n", stderr);
+    std::fputs("usage: kvrtool demo DIR [--employees N] [--rows N]\n", stderr);
     return 2;
 }
 
@@ -53,10 +65,10 @@ int Failure(const std::string& message) {
 
 struct KorvexEmployee {
     int id;
-    const char* lastName;  // Windows-1252
-    const char* firstName;
+    std::string lastName;  // Windows-1252
+    std::string firstName;
     int hireYear, hireMonth, hireDay;  // year 0: hired on the Monday of the payroll week
-    const char* dept;
+    std::string dept;
 };
 
 // Every one of them works the payroll week. Against the demo company:
@@ -90,13 +102,46 @@ const KorvexEmployee kEmployees[] = {
     {1024, "Nguyen", "Minh", 0, 0, 0, "Plant"},
 };
 
+// ---- the made-up employees of a larger company
+
+const char* const kLastNames[] = {
+    "Abbott", "Baker", "Carter", "Dunn", "Ellis", "Fischer", "Grant", "Hughes", "Ingram", "Jensen",
+    "Keller", "Lambert", "Mason", "Novak", "Olsen", "Parker", "Quinn", "Reyes", "Schmidt", "Turner",
+    "Underwood", "Vogel", "Walsh", "Young", "Zimmerman", "B\xE9langer", "C\xF4t\xE9", "Dub\xE9", "Fern\xE1ndez",
+    "G\xF3mez", "Hern\xE1ndez", "L\xF3pez", "Ni\xF1o", "Pe\xF1" "a", "Ram\xEDrez", "S\xE1nchez", "Tremblay",
+    "Gagnon", "Roy", "Gauthier"};
+const char* const kFirstNames[] = {
+    "Aaron", "Abigail", "Adam", "Alice", "Amelia", "Andr\xE9", "Anna", "Ben", "Chlo\xE9", "Daniel",
+    "Emma", "Ethan", "Grace", "H\xE9l\xE8ne", "Henry", "Isabel", "Jack", "Julia", "Liam", "Lucas",
+    "Mia", "Noah", "Olivia", "Owen", "Ren\xE9" "e", "Ryan", "Sophie", "Thomas", "Victor", "Zoe"};
+const char* const kDepts[] = {"Office", "Plant", "Ship", "Maint"};
+
+// Made-up employee number `n` (from 0), after the demo's own: names repeat,
+// but never with the same hire date, as Auto Link tells people apart.
+KorvexEmployee MadeUpEmployee(int n, int id) {
+    constexpr int kLast = static_cast<int>(std::size(kLastNames));
+    constexpr int kFirst = static_cast<int>(std::size(kFirstNames));
+    // One day each over about 24 years, from Monday 3 January 2000.
+    const DateTimeParts hired = DecodeDateTime(EncodeDate(2000, 1, 3) + n % 8999);
+    return {id, kLastNames[n % kLast], kFirstNames[(n / kLast) % kFirst], hired.year, hired.month, hired.day,
+            kDepts[n % static_cast<int>(std::size(kDepts))]};
+}
+
+// The demo's employees, and made-up ones after them up to `count` in all.
+std::vector<KorvexEmployee> KorvexEmployees(int count) {
+    std::vector<KorvexEmployee> employees(std::begin(kEmployees), std::end(kEmployees));
+    const int nextId = employees.back().id + 1;
+    for (int n = 0; static_cast<int>(employees.size()) < count; ++n) employees.push_back(MadeUpEmployee(n, nextId + n));
+    return employees;
+}
+
 TDateTime HireDate(const KorvexEmployee& employee, TDateTime weekStart) {
     return employee.hireYear == 0 ? weekStart
                                   : EncodeDate(employee.hireYear, employee.hireMonth, employee.hireDay);
 }
 
 // The list as Korvex exports it, in the CSV table format.
-void WriteEmployeeList(const std::string& path, TDateTime weekStart) {
+void WriteEmployeeList(const std::string& path, const std::vector<KorvexEmployee>& employees, TDateTime weekStart) {
     TMemTable list("mtKXEmp");
     list.DefaultFormat = TableFormat::Csv;
     list.FieldDefs.Add("Id", FieldType::Integer);
@@ -108,7 +153,7 @@ void WriteEmployeeList(const std::string& path, TDateTime weekStart) {
     list.IndexDefs.Add("EmpIDX", "Last Name;First Name;Hire Date");
     list.IndexDefs.Add("EmpIDX2", "Id", ixUnique);
     list.Open();
-    for (const KorvexEmployee& employee : kEmployees) {
+    for (const KorvexEmployee& employee : employees) {
         list.Append();
         list.FieldByName("Id").SetAsInteger(employee.id);
         list.FieldByName("Last Name").SetAsString(employee.lastName);
@@ -157,12 +202,12 @@ const OtherDay* OtherDayOf(int id, int weekday) {
     return nullptr;
 }
 
-void AppendTime(TMemTable& pay, const KorvexEmployee& employee, const char* earn, TDateTime date, int minutes) {
+void AppendTime(TMemTable& pay, const KorvexEmployee& employee, std::string_view earn, TDateTime date, int minutes) {
     if (minutes <= 0) return;
     pay.Append();
     pay.FieldByName("Id").SetAsInteger(employee.id);
     pay.FieldByName("Dept").SetAsString(employee.dept);
-    pay.FieldByName("Earn").SetAsString(earn);
+    pay.FieldByName("Earn").SetAsString(std::string(earn));
     pay.FieldByName("Date").SetAsDateTime(date);
     pay.FieldByName("Time").SetAsInteger(minutes);
     pay.FieldByName("Hours").SetAsFloat(minutes / 60.0);
@@ -172,17 +217,41 @@ void AppendTime(TMemTable& pay, const KorvexEmployee& employee, const char* earn
 // One row per employee, earn code and day, day by day as Korvex exports
 // them. Start-up finds the employee list first and then reads the payroll
 // in the CSV table format as well.
-void WritePayroll(const std::string& path, TDateTime weekStart) {
-    TMemTable pay("mtPay");
-    pay.DefaultFormat = TableFormat::Csv;
-    CreatePayrollTable(pay, 1);
+void AppendWeek(TMemTable& pay, const std::vector<KorvexEmployee>& employees, TDateTime weekStart) {
     for (int weekday = 0; weekday < kWorkDays; ++weekday) {
         const TDateTime date = weekStart + weekday;
-        for (const KorvexEmployee& employee : kEmployees) {
+        for (const KorvexEmployee& employee : employees) {
             const OtherDay* other = OtherDayOf(employee.id, weekday);
             AppendTime(pay, employee, "REG", date, other ? other->regularMinutes : kFullDay);
             if (other && other->earn) AppendTime(pay, employee, other->earn, date, other->minutes);
         }
+    }
+}
+
+// A payroll of a given size: employee by employee and day by day, a full
+// day of "REG" first, then shorter times of the other earn codes, as many
+// rounds as the rows take.
+void AppendRows(TMemTable& pay, const std::vector<KorvexEmployee>& employees, TDateTime weekStart, int rows) {
+    constexpr std::string_view kEarnCodes[] = {"REG", "OT", "VAC", "SICK"};
+    const auto perRound = static_cast<long long>(employees.size()) * kWorkDays;
+    for (long long row = 0; row < rows; ++row) {
+        const long long round = row / perRound;
+        const KorvexEmployee& employee = employees[static_cast<std::size_t>(row % perRound) % employees.size()];
+        const auto weekday = static_cast<int>((row % perRound) / static_cast<long long>(employees.size()));
+        const std::string_view earn = kEarnCodes[round % static_cast<long long>(std::size(kEarnCodes))];
+        AppendTime(pay, employee, earn, weekStart + weekday, round == 0 ? kFullDay : 30 + static_cast<int>(round % 8) * 15);
+    }
+}
+
+void WritePayroll(const std::string& path, const std::vector<KorvexEmployee>& employees, TDateTime weekStart,
+                  std::optional<int> rows) {
+    TMemTable pay("mtPay");
+    pay.DefaultFormat = TableFormat::Csv;
+    CreatePayrollTable(pay, 1);
+    if (rows) {
+        AppendRows(pay, employees, weekStart, *rows);
+    } else {
+        AppendWeek(pay, employees, weekStart);
     }
     pay.SaveToFile(path);
 }
@@ -214,21 +283,50 @@ std::string FolderProblem(const fs::path& folder) {
 
 constexpr bool kHaveSimulator = true;
 
-void WriteCompany(const std::string& path) {
+// The made-up employees as QuickBooks holds them: the same names and hire
+// dates as in Korvex's list, each under a list name of its own.
+void AddMadeUpEmployees(qbsim::CompanyFile& company, const std::vector<KorvexEmployee>& employees) {
+    company.BeginTransaction();
+    try {
+        for (std::size_t i = std::size(kEmployees); i < employees.size(); ++i) {
+            const KorvexEmployee& made = employees[i];
+            qbsim::Employee employee;
+            employee.firstName = AnsiToUtf8(made.firstName);
+            employee.lastName = AnsiToUtf8(made.lastName);
+            char hired[16];
+            std::snprintf(hired, sizeof hired, "%04d-%02d-%02d", made.hireYear, made.hireMonth, made.hireDay);
+            employee.hiredDate = hired;
+            employee.name = qbsim::EmployeeFullName(employee) + " " + std::to_string(made.id);
+            company.AddEmployee(employee);
+        }
+        company.Commit();
+    } catch (...) {
+        company.Rollback();
+        throw;
+    }
+}
+
+void WriteCompany(const std::string& path, const std::vector<KorvexEmployee>& employees) {
     qbsim::CompanyFile::Create(path, "Korvex Demo Company", qbsim::Edition::CA);
     qbsim::CompanyFile company(path);
     qbsim::AddDemoLists(company);
+    AddMadeUpEmployees(company, employees);
 }
 
 #else
 
 constexpr bool kHaveSimulator = false;
 
-void WriteCompany(const std::string&) {}
+void WriteCompany(const std::string&, const std::vector<KorvexEmployee>&) {}
 
 #endif
 
-int MakeDemo(const fs::path& folder) {
+struct DemoSize {
+    int employees = static_cast<int>(std::size(kEmployees));
+    std::optional<int> rows;  // none: the demo's week
+};
+
+int MakeDemo(const fs::path& folder, const DemoSize& size) {
     if (!kHaveSimulator) return Failure("The QuickBooks company simulator is not available in this build.");
     if (const std::string problem = FolderProblem(folder); !problem.empty()) return Failure(problem);
     std::error_code error;
@@ -239,13 +337,14 @@ int MakeDemo(const fs::path& folder) {
     const std::u8string companyUtf8 = (folder / kCompanyFileName).u8string();
     const std::string company = PathFromFs(folder / kCompanyFileName);
     const TDateTime weekStart = LastWeekMonday();
+    const std::vector<KorvexEmployee> employees = KorvexEmployees(size.employees);
     try {
-        WriteCompany(std::string(companyUtf8.begin(), companyUtf8.end()));
+        WriteCompany(std::string(companyUtf8.begin(), companyUtf8.end()), employees);
         // The program asks for the Canadian edition of qbXML unless told
         // otherwise, as the company above is.
         TIniFile(PathFromFs(folder / "KVRTime.cfg")).WriteString("SPECIAL", "QBCompany", company);
-        WriteEmployeeList(PathFromFs(folder / "kxEmp.bin"), weekStart);
-        WritePayroll(PathFromFs(folder / "qbData.bin"), weekStart);
+        WriteEmployeeList(PathFromFs(folder / "kxEmp.bin"), employees, weekStart);
+        WritePayroll(PathFromFs(folder / "qbData.bin"), employees, weekStart, size.rows);
     } catch (const Exception& e) {
         return Failure(AnsiToUtf8(e.what()));
     }
@@ -254,9 +353,30 @@ int MakeDemo(const fs::path& folder) {
 
 }  // namespace
 
+// A count given to an option: digits only, within limits a desktop can take.
+std::optional<int> CountOf(const std::string& text, int least, int most) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const int count = std::stoi(text);
+    if (count < least || count > most) return std::nullopt;
+    return count;
+}
+
 int RunDemoCommand(const Args& args) {
-    if (args.size() != 1 || args[0].empty() || args[0].starts_with("-")) return Usage();
-    return MakeDemo(fs::absolute(args[0]).lexically_normal());
+    if (args.empty() || args[0].empty() || args[0].starts_with("-")) return Usage();
+    DemoSize size;
+    for (std::size_t i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return Usage();
+        std::optional<int> count;
+        if (args[i] == "--employees") {
+            count = CountOf(args[i + 1], size.employees, kMostEmployees);
+            if (count) size.employees = *count;
+        } else if (args[i] == "--rows") {
+            count = CountOf(args[i + 1], 1, kMostRows);
+            size.rows = count;
+        }
+        if (!count) return Usage();
+    }
+    return MakeDemo(fs::absolute(args[0]).lexically_normal(), size);
 }
 
 }  // namespace kvr::tool

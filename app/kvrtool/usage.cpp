@@ -68,8 +68,12 @@ constexpr Section kSections[] = {
      "  COMMAND is one of:\n"},
     {"demo",
      "kvrtool demo: a program folder to try the program with.\n"
-     "  kvrtool demo DIR     make DIR with a demo company, its configuration, Korvex's employee\n"
-     "                       list and last week's payroll\n"},
+     "  kvrtool demo DIR [--employees N] [--rows N]\n"
+     "                       make DIR with a demo company, its configuration, Korvex's employee\n"
+     "                       list and last week's payroll\n"
+     "    --employees N      N employees in the company and in Korvex's list (the demo's 24 and\n"
+     "                       made-up ones that Auto Link joins), at most 100000\n"
+     "    --rows N           N payroll rows over the employees and the week, at most 10000000\n"},
     {"journal",
      "kvrtool journal: a program folder's posting journal.\n"
      "  kvrtool journal DIR [--last]\n"

@@ -104,6 +104,24 @@ TEST(DemoCommand, AccentedPathsReachTheFilesAndQuickBooks) {
     EXPECT_NE(renamed.out.find("\nlbCount1: 23 Employees\n"), std::string::npos) << renamed.out;
 }
 
+// A larger company: the made-up employees are known alike on both sides, so
+// Auto Link leaves only the demo's own two, and the payroll has the rows asked.
+TEST(DemoCommand, MakesALargerCompanyOfTheSizeAsked) {
+    TempDir dir;
+    const std::string folder = dir.File("large");
+    const ProcessResult made = RunProcess(kTool + " demo " + Quoted(folder) + " --employees 60 --rows 500");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    TMemTable payroll("pay");
+    payroll.DefaultFormat = TableFormat::Csv;
+    payroll.LoadFromFile(folder + "/qbData.bin");
+    EXPECT_EQ(payroll.RecordCount(), 500);
+    const ProcessResult linked =
+        RunProcess(kTool + " app " + Quoted(folder) + " show-state auto-link show-unlinked on show-state");
+    EXPECT_EQ(linked.exitCode, 0) << linked.out << linked.err;
+    EXPECT_NE(linked.out.find("\nlbCount1: 59 Employees\nlbCount2: 60 Employees\n"), std::string::npos) << linked.out;
+    EXPECT_NE(linked.out.find("\nlbCount1: 2 Employees\nlbCount2: 60 Employees\n"), std::string::npos) << linked.out;
+}
+
 TEST(DemoCommand, RefusesWrongArgumentsAndFoldersItCannotUse) {
     TempDir dir;
     const std::string used = dir.File("used");
@@ -115,9 +133,15 @@ TEST(DemoCommand, RefusesWrongArgumentsAndFoldersItCannotUse) {
         int exitCode;
         std::string errStart;
     } cases[] = {
-        {"", 2, "usage: kvrtool demo DIR\n"},
-        {Quoted(dir.File("a")) + " " + Quoted(dir.File("b")), 2, "usage: kvrtool demo DIR\n"},
-        {"--force " + Quoted(dir.File("a")), 2, "usage: kvrtool demo DIR\n"},
+        {"", 2, "usage: kvrtool demo DIR [--employees N] [--rows N]\n"},
+        {Quoted(dir.File("a")) + " " + Quoted(dir.File("b")), 2, "usage: kvrtool demo DIR [--employees N] [--rows N]\n"},
+        {"--force " + Quoted(dir.File("a")), 2, "usage: kvrtool demo DIR [--employees N] [--rows N]\n"},
+        {Quoted(dir.File("a")) + " --employees 23", 2, "usage: kvrtool demo DIR [--employees N] [--rows N]\n"},
+        {Quoted(dir.File("a")) + " --employees 100001", 2, "usage: kvrtool demo DIR [--employees N] [--rows N]\n"},
+        {Quoted(dir.File("a")) + " --rows 0", 2, "usage: kvrtool demo DIR [--employees N] [--rows N]\n"},
+        {Quoted(dir.File("a")) + " --rows -5", 2, "usage: kvrtool demo DIR [--employees N] [--rows N]\n"},
+        {Quoted(dir.File("a")) + " --rows", 2, "usage: kvrtool demo DIR [--employees N] [--rows N]\n"},
+        {Quoted(dir.File("a")) + " --size 5", 2, "usage: kvrtool demo DIR [--employees N] [--rows N]\n"},
         {Quoted(used), 1,
          "The folder \"" + used + "\" is not empty; the demo needs a new or empty folder.\n"},
         {Quoted(file), 1, "\"" + file + "\" is not a folder.\n"},
