@@ -22,7 +22,7 @@
 #include "common/replayed_quickbooks.h"
 #include "common/sqlite_db.h"
 #include "payroll/posting.h"
-#include "payroll/posting_rows.h"
+#include "payroll/posting_send.h"
 #include "payroll/qb_value_text.h"
 #include "payroll/validation.h"
 #include "quickbooks/exchange/qb_envelope.h"

@@ -9,7 +9,7 @@
 #include "payroll/duplicate_check.h"
 #include "payroll/posting.h"
 #include "payroll/posting_journal_reader.h"
-#include "payroll/posting_rows.h"
+#include "payroll/posting_plan.h"
 #include "quickbooks/exchange/qb_conversation.h"
 #include "quickbooks/exchange/qb_envelope.h"
 #include "quickbooks/exchange/qb_error_hints.h"

@@ -7,6 +7,9 @@
 // journal records the pass and every row before each step goes on.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "payroll/posting_context.h"
 #include "payroll/validation.h"
 
@@ -14,13 +17,23 @@ namespace kvr {
 
 inline constexpr std::string_view kNoTransactionsToSend = "No Transactions to Send";
 
+// The question asked when count rows differ from entries posted earlier.
+std::string DiffersQuestion(int count);
+
 // "Post Payroll to QB" (PostPayrolltoQB1Click). With no company file
 // configured, or no payroll rows (a table that is not open has none), it shows
 // the message box and does nothing else. Otherwise it logs the rows to
 // process, opens the connection (then disables the post controls), begins
-// the session and posts every row (posting_pass.h); the session is ended and
-// the connection closed however the rows went. An error of the journal, of
-// QuickBooks, of reading a response or of any other step ends the rows there
+// the session and posts every row; the session is ended and
+// the connection closed however the rows went. A row equal to an entry
+// QuickBooks holds is not sent and counts as there. Rows that differ from
+// entries this program posted earlier are sent only when the operator lets
+// their entries be replaced (DiffersQuestion; each deleted first; a row whose
+// entry QuickBooks keeps is not sent); otherwise each gets the "Posted
+// Earlier, Differs " report line. A row whose request failed after it may
+// have been carried out is looked for once: found, it counts as accepted.
+// An error of the journal, of QuickBooks, of reading a response or of any
+// other step ends the rows there
 // and becomes a line of the error list (with its line of advice), closing
 // the connection included, so the rows processed are always logged and the
 // failures always shown; after the error of a pass that ended early come

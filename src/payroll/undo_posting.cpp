@@ -8,13 +8,13 @@
 #include <unordered_set>
 
 #include "payroll/duplicate_check.h"
-#include "payroll/journaled_send.h"
 #include "payroll/payroll_lookups.h"
 #include "payroll/posting_journal_lock.h"
 #include "payroll/posting_journal_reader.h"
 #include "payroll/posting_journal_writer.h"
+#include "payroll/posting_plan.h"
 #include "payroll/posting_report.h"
-#include "payroll/posting_rows.h"
+#include "payroll/posting_send.h"
 #include "payroll/qb_value_text.h"
 #include "payroll/time_tracking_request.h"
 #include "quickbooks/exchange/qb_conversation.h"

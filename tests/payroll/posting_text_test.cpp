@@ -7,7 +7,7 @@
 
 #include "payroll/payroll_archive.h"
 #include "payroll/posting_report.h"
-#include "payroll/posting_rows.h"
+#include "payroll/posting_send.h"
 #include "payroll/qb_value_text.h"
 #include "support/errors.h"
 

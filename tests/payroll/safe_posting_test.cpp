@@ -14,8 +14,8 @@
 
 #include "payroll/duplicate_check.h"
 #include "payroll/payroll_qb_check.h"
+#include "payroll/posting.h"
 #include "payroll/posting_journal_reader.h"
-#include "payroll/posting_pass.h"
 #include "payroll/undo_posting.h"
 #include "posting_fixture.h"
 #include "support/file_io.h"

@@ -1,22 +1,19 @@
-// The payroll rows of a posting pass: each row read and decided before
-// anything is sent (its wage item and QuickBooks employee, what it would
-// post), one row sent as one time-tracking transaction, and the texts a row
-// leaves in the report and the journal.
+// The first stage of a posting pass: every payroll row read and decided
+// before anything is sent (its wage item and QuickBooks employee, what it
+// would post), and the texts a row leaves in the report and the journal.
+// The check with QuickBooks plans the rows the same way.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "payroll/duplicate_check.h"
 #include "payroll/posting_context.h"
-#include "payroll/posting_journal_reader.h"
+#include "payroll/posting_journal_format.h"
 #include "payroll/posting_report.h"
 #include "payroll/time_tracking_request.h"
-#include "quickbooks/exchange/qb_conversation.h"
-#include "quickbooks/qb_session.h"
 
 namespace kvr {
 
@@ -63,33 +60,6 @@ std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables);
 std::vector<const TimeEntryKey*> SendableKeys(const std::vector<PlannedRow>& plan);
 
 TimeTrackingEntry EntryOf(const PlannedRow& planned);
-
-struct SendOutcome {
-    PostingCategory category = PostingCategory::Accepted;  // Accepted or QBRejected
-    std::string txnID;  // the entry QuickBooks stored, when its answer names one
-    QBStatus status;
-};
-
-// Sends the request (request and response shown in memResults and memParse);
-// Accepted or QBRejected by the status in the response's third line. Errors
-// of QuickBooks and of reading the response reach the caller.
-SendOutcome SendTimeTracking(const QBExchange& exchange, IQBSessionManager& manager,
-                             const TimeTrackingEntry& entry);
-
-// True iff the third line of the shown response holds statusCode="0": with
-// the indented layout, the start tag of the one response element.
-bool ResponseAccepted(const std::vector<std::string>& memParse);
-
-// Deletes one time entry (request and response shown in memResults and
-// memParse) and returns the answer's status. Errors of QuickBooks and of
-// reading the answer reach the caller.
-QBStatus DeleteTimeEntry(const QBExchange& exchange, IQBSessionManager& manager, std::string_view txnID);
-
-// The record of what a deletion left: the values of created, the record of
-// the entry's creation, in state Deleted when the entry is gone (QuickBooks
-// deleted it, or holds no such entry any more), else NotDeleted; with the
-// answer's status. Without pass number.
-JournalRow DeletionRecord(const JournalRow& created, const QBStatus& status);
 
 // The row's line in the report under category's label.
 std::string RowReportLine(const PlannedRow& planned, PostingCategory category);

@@ -1,10 +1,7 @@
-// The rows of the posting pass.
-#include "payroll/posting_rows.h"
-
-#include <memory>
+// Planning the rows of a posting pass.
+#include "payroll/posting_plan.h"
 
 #include "payroll/qb_value_text.h"
-#include "xml/xml_node.h"
 
 namespace kvr {
 
@@ -66,37 +63,6 @@ std::vector<const TimeEntryKey*> SendableKeys(const std::vector<PlannedRow>& pla
 TimeTrackingEntry EntryOf(const PlannedRow& planned) {
     return TimeTrackingEntry{planned.key.txnDate, planned.key.employeeListID, DurationText(planned.minutes),
                              planned.key.wageItemListID};
-}
-
-SendOutcome SendTimeTracking(const QBExchange& exchange, IQBSessionManager& manager,
-                             const TimeTrackingEntry& entry) {
-    const std::unique_ptr<TxdataNode> answer =
-        ExchangeRequest(exchange, manager, *BuildTimeTrackingAddRequest(entry));
-    SendOutcome outcome;
-    outcome.category = ResponseAccepted(exchange.memParse) ? PostingCategory::Accepted : PostingCategory::QBRejected;
-    outcome.status = ResponseStatus(*answer, "TimeTrackingAddRs");
-    if (const TxdataNode* response = ResponseElement(*answer, "TimeTrackingAddRs")) {
-        outcome.txnID = response->ValueByPath("TimeTrackingRet/TxnID");
-    }
-    return outcome;
-}
-
-bool ResponseAccepted(const std::vector<std::string>& memParse) {
-    return memParse.size() > 2 && memParse[2].find("statusCode=\"0\"") != std::string::npos;
-}
-
-QBStatus DeleteTimeEntry(const QBExchange& exchange, IQBSessionManager& manager, std::string_view txnID) {
-    return ResponseStatus(*ExchangeRequest(exchange, manager, *BuildTimeEntryDelete(txnID)), "TxnDelRs");
-}
-
-JournalRow DeletionRecord(const JournalRow& created, const QBStatus& status) {
-    JournalRow record = created;
-    record.pass = 0;
-    const bool gone = !status.Failed() || status.code == kQBStatusNotFound;
-    record.state = gone ? JournalRowState::Deleted : JournalRowState::NotDeleted;
-    record.statusCode = status.present ? std::to_string(status.code) : std::string();
-    record.message = status.message;
-    return record;
 }
 
 std::string RowReportLine(const PlannedRow& planned, PostingCategory category) {
