@@ -3,6 +3,9 @@
 // finds nothing in its own process and reaches the double through the
 // bridge, with the same conversation; a bridge that dies or does not answer
 // ends with the operator's message, and nothing is left open or running.
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "quickbooks/qb_error.h"
 #include "quickbooks/qb_session.h"
 #include "session_closing.h"
+#include "windows_process.h"
 
 namespace kvr::test {
 namespace {
@@ -125,6 +129,66 @@ TEST_F(BridgeTest, TheBridgeEndsWithItsSessionManager) {
     }
     EXPECT_TRUE(ProcessHasEnded(bridge));
     EXPECT_EQ(Journal().back(), (std::vector<std::string>{"Released", "session", "connection"}));
+}
+
+// The bridges a process started, by their parent's process id.
+std::vector<DWORD> BridgesOf(DWORD parent) {
+    std::vector<DWORD> bridges;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return bridges;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, L"kvrbridge.exe") == 0)
+            bridges.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return bridges;
+}
+
+// Waits for a condition that another process brings about, a minute at most.
+template <typename Condition>
+bool Eventually(Condition&& condition) {
+    for (int tries = 0; tries < 600; ++tries) {
+        if (condition()) return true;
+        Sleep(100);
+    }
+    return condition();
+}
+
+// kvrtool is killed while QuickBooks (the double, hanging) holds its bridge
+// in a call: the bridge goes with it.
+TEST_F(BridgeTest, TheBridgeEndsWithItsParentHoweverTheParentEnds) {
+    Script({{"hang", "ProcessRequest", "1"}});
+    TempDir io;
+    io.Write("stdin", "<?xml version=\"1.0\" ?>\r\n<QBXML/>\r\n");
+    const HANDLE in = InheritableFile(io.Path() / "stdin", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE out = InheritableFile(io.Path() / "stdout", GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION kvrtool{};
+    std::wstring commandLine =
+        QuoteArgument((ProgramFolder() / "kvrtool.exe").wstring()) + L" company request C:\\QB\\file.qbw";
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                               &kvrtool));
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(kvrtool.hThread);
+    const bool requested = Eventually([&] {
+        const Lines journal = Journal();
+        return !journal.empty() && journal.back().front() == "ProcessRequest";
+    });
+    const std::vector<DWORD> bridges = BridgesOf(kvrtool.dwProcessId);
+    TerminateProcess(kvrtool.hProcess, 9);
+    WaitForSingleObject(kvrtool.hProcess, INFINITE);
+    CloseHandle(kvrtool.hProcess);
+    ASSERT_TRUE(requested) << "kvrtool never sent its request";
+    ASSERT_EQ(bridges.size(), 1u);
+    EXPECT_TRUE(Eventually([&] { return ProcessHasEnded(bridges.front()); }));
 }
 
 TEST_F(BridgeTest, ABridgeThatCannotBeStartedSaysSo) {
