@@ -154,11 +154,4 @@ std::vector<std::string> StateLines(const IMainView& view) {
     return lines;
 }
 
-std::vector<std::string> SandboxLines(IMainView& view) {
-    std::vector<std::string> lines = view.memResults();
-    lines.push_back("--");
-    lines.insert(lines.end(), view.memParse().begin(), view.memParse().end());
-    return lines;
-}
-
 }  // namespace kvr::tool

@@ -34,7 +34,4 @@ std::string ShownTableJson(TMemTable& table, const GridLook& look);
 // for each control the program switches, "lbCount1: " and "lbCount2: ".
 std::vector<std::string> StateLines(const IMainView& view);
 
-// The lines of memResults, "--", then the lines of memParse.
-std::vector<std::string> SandboxLines(IMainView& view);
-
 }  // namespace kvr::tool

@@ -75,7 +75,13 @@ void Show(AppRun& run, const Args& args) {
 
 void ShowState(AppRun& run, const Args&) { PrintLines(StateLines(run.view)); }
 
-void ShowSandbox(AppRun& run, const Args&) { PrintLines(SandboxLines(run.view)); }
+// The lines of memResults, "--", then the lines of memParse, printed from
+// the views' own lines.
+void ShowSandbox(AppRun& run, const Args&) {
+    for (const std::string_view line : run.view.memResults()) PrintLine(line);
+    PrintLine("--");
+    for (const std::string_view line : run.view.memParse()) PrintLine(line);
+}
 
 }  // namespace
 

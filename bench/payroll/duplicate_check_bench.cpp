@@ -116,7 +116,7 @@ struct Program {
 
     bench::ReplayedQuickBooks quickBooks;
     bench::QuietScreen screen;
-    std::vector<std::string> memResults, memParse;
+    XmlLines memResults, memParse;
     QBExchange exchange{[this]() -> IQBSessionManager& { return quickBooks; }, &TheCompany().ini, true, screen,
                         screen, memResults, memParse};
 };

@@ -294,7 +294,7 @@ struct PostingProgram {
 
     PostingQuickBooks quickBooks;
     bench::QuietScreen screen;
-    std::vector<std::string> memResults, memParse;
+    XmlLines memResults, memParse;
     QBExchange exchange{[this]() -> IQBSessionManager& { return quickBooks; }, &TheCompany().Ini(), true, screen,
                         screen, memResults, memParse};
     TMemTable mtPay{"mtPay"}, mtQBEmp{"mtQBEmp"}, mtQBPay{"mtQBPay"}, mtKXEmp{"mtKXEmp"};

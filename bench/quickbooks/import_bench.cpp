@@ -74,7 +74,7 @@ struct Program {
 
     bench::ReplayedQuickBooks quickBooks;
     bench::QuietScreen screen;
-    std::vector<std::string> memResults, memParse;
+    XmlLines memResults, memParse;
     QBExchange exchange{[this]() -> IQBSessionManager& { return quickBooks; }, &TheSetting().Ini(), true, screen,
                         screen, memResults, memParse};
     TMemTable mtQBEmp{"mtQBEmp"};

@@ -7,10 +7,15 @@ namespace kvr::gui {
 
 TLineBox::TLineBox(QWidget* parent) : QPlainTextEdit(parent) { setLineWrapMode(QPlainTextEdit::NoWrap); }
 
+// The list's text is taken a buffer at a time rather than line by line: a
+// response can hold hundreds of thousands of lines.
 void TLineBox::showEvent(QShowEvent* event) {
-    QStringList lines;
-    for (const std::string& line : lines_) lines << ToQt(line);
-    setPlainText(lines.join('\n'));
+    QString text;
+    for (const std::string_view piece : lines_.Pieces()) text += ToQt(piece);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The box shows no empty line after the last one.
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    setPlainText(text);
     QPlainTextEdit::showEvent(event);
 }
 

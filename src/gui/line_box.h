@@ -5,8 +5,7 @@
 
 #include <QPlainTextEdit>
 
-#include <string>
-#include <vector>
+#include "xml/xml_lines.h"
 
 namespace kvr::gui {
 
@@ -15,13 +14,13 @@ class TLineBox : public QPlainTextEdit {
 
 public:
     explicit TLineBox(QWidget* parent = nullptr);
-    std::vector<std::string>& Lines() { return lines_; }
+    XmlLines& Lines() { return lines_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::vector<std::string> lines_;
+    XmlLines lines_;
 };
 
 }  // namespace kvr::gui

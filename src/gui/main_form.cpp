@@ -331,8 +331,8 @@ void TMainForm::ShowReport(const std::vector<std::string>& lines, TReportKind ki
     modal_.ShowReport(lines, kind, counts);
 }
 
-std::vector<std::string>& TMainForm::memResults() { return memResults_->Lines(); }
+XmlLines& TMainForm::memResults() { return memResults_->Lines(); }
 
-std::vector<std::string>& TMainForm::memParse() { return memParse_->Lines(); }
+XmlLines& TMainForm::memParse() { return memParse_->Lines(); }
 
 }  // namespace kvr::gui

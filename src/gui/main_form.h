@@ -77,8 +77,8 @@ public:
     std::optional<std::string> ExecuteSaveDialog(const std::string& proposedName) override;
     void ShowReport(const std::vector<std::string>& lines, TReportKind kind,
                     const std::optional<TPostingCounts>& counts) override;
-    std::vector<std::string>& memResults() override;
-    std::vector<std::string>& memParse() override;
+    XmlLines& memResults() override;
+    XmlLines& memParse() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -22,8 +22,8 @@ SendOutcome SendTimeTracking(const QBExchange& exchange, IQBSessionManager& mana
     return outcome;
 }
 
-bool ResponseAccepted(const std::vector<std::string>& memParse) {
-    return memParse.size() > 2 && memParse[2].find("statusCode=\"0\"") != std::string::npos;
+bool ResponseAccepted(const XmlLines& memParse) {
+    return memParse.size() > 2 && memParse[2].find("statusCode=\"0\"") != std::string_view::npos;
 }
 
 QBStatus DeleteTimeEntry(const QBExchange& exchange, IQBSessionManager& manager, std::string_view txnID) {

@@ -32,7 +32,7 @@ SendOutcome SendTimeTracking(const QBExchange& exchange, IQBSessionManager& mana
 
 // True iff the third line of the shown response holds statusCode="0": with
 // the indented layout, the start tag of the one response element.
-bool ResponseAccepted(const std::vector<std::string>& memParse);
+bool ResponseAccepted(const XmlLines& memParse);
 
 // Deletes one time entry (request and response shown in memResults and
 // memParse) and returns the answer's status. Errors of QuickBooks and of

@@ -9,6 +9,7 @@
 
 #include "shell/controls.h"
 #include "support/operator_interface.h"
+#include "xml/xml_lines.h"
 
 namespace kvr {
 
@@ -72,8 +73,8 @@ public:
 
     // The text boxes of the hidden "Sand Box" tab: the last request sent and
     // the last response, one entry per line.
-    virtual std::vector<std::string>& memResults() = 0;
-    virtual std::vector<std::string>& memParse() = 0;
+    virtual XmlLines& memResults() = 0;
+    virtual XmlLines& memParse() = 0;
 };
 
 }  // namespace kvr

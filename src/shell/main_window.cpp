@@ -598,7 +598,7 @@ WageItemImport TfrmQBExp::WageItemImportOf(const QBExchange& exchange) {
                           [this](bool busy) { view_.SetBusyPointer(busy); }};
 }
 
-void TfrmQBExp::AddQBXMLHeader(std::vector<std::string>& lines) const {
+void TfrmQBExp::AddQBXMLHeader(XmlLines& lines) const {
     kvr::AddQBXMLHeader(lines, FlagUSEdition, ReadSpecial("QBXMLVersion"));
 }
 

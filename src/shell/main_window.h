@@ -122,7 +122,7 @@ public:
     static void PostIfEditing(TMemTable& table);
 
     // ---- the QuickBooks exchange and the imports
-    void AddQBXMLHeader(std::vector<std::string>& lines) const;
+    void AddQBXMLHeader(XmlLines& lines) const;
     void ProcessQBRequest(int kind);
     void LoadQBEmployees();
     void ReadEmployee(TxdataNode* node);

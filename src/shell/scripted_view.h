@@ -80,8 +80,8 @@ public:
     std::optional<std::string> ExecuteSaveDialog(const std::string& proposedName) override;
     void ShowReport(const std::vector<std::string>& lines, TReportKind kind,
                     const std::optional<TPostingCounts>& counts) override;
-    std::vector<std::string>& memResults() override { return memResults_; }
-    std::vector<std::string>& memParse() override { return memParse_; }
+    XmlLines& memResults() override { return memResults_; }
+    XmlLines& memParse() override { return memParse_; }
 
 private:
     enum class Item { Box, Exception, Report, OpenDialog, SaveDialog };
@@ -112,7 +112,7 @@ private:
     bool busy_ = false;
     int processMessagesCalls_ = 0;
     TDialogState openDialog_, saveDialog_;
-    std::vector<std::string> memResults_, memParse_;
+    XmlLines memResults_, memParse_;
 };
 
 }  // namespace kvr

@@ -16,6 +16,10 @@ constexpr std::size_t kLargestBuffer = 1024 * 1024;
 
 }  // namespace
 
+XmlLines::XmlLines(std::initializer_list<std::string_view> lines) : XmlLines() {
+    for (const std::string_view line : lines) push_back(line);
+}
+
 XmlLines::XmlLines(const XmlLines& other) : XmlLines() {
     for (const std::string_view line : other) push_back(line);
 }
@@ -54,12 +58,25 @@ std::string_view XmlLines::at(std::size_t index) const {
 }
 
 std::string XmlLines::Text() const {
-    std::string text;
+    const std::vector<std::string_view> pieces = Pieces();
     std::size_t bytes = 0;
-    for (const std::string_view line : *this) bytes += line.size() + kBreak.size();
+    for (const std::string_view piece : pieces) bytes += piece.size();
+    std::string text;
     text.reserve(bytes);
-    for (const std::string_view line : *this) text.append(line).append(kBreak);
+    for (const std::string_view piece : pieces) text.append(piece);
     return text;
+}
+
+// The lines of one buffer stand one after the other from its start, each
+// followed by its line break, so a buffer's piece ends after its last line.
+std::vector<std::string_view> XmlLines::Pieces() const {
+    std::vector<std::string_view> pieces;
+    for (std::size_t i = 0; i < ends_.size(); ++i) {
+        const std::size_t buffer = BufferOf(ends_[i]);
+        if (i + 1 < ends_.size() && BufferOf(ends_[i + 1]) == buffer) continue;
+        pieces.emplace_back(buffers_[buffer].data.get(), OffsetOf(ends_[i]) + kBreak.size());
+    }
+    return pieces;
 }
 
 std::vector<std::string> XmlLines::ToVector() const {
@@ -84,6 +101,7 @@ void XmlLines::push_back(std::string_view line) {
 }
 
 void XmlLines::insert(std::size_t index, std::string_view line) {
+    if (InsertInPlace(index, line)) return;
     XmlLines result;
     for (std::size_t i = 0; i < size(); ++i) {
         if (i == index) result.push_back(line);
@@ -91,6 +109,27 @@ void XmlLines::insert(std::size_t index, std::string_view line) {
     }
     if (index >= size()) result.push_back(line);
     *this = std::move(result);
+}
+
+// A request's header goes in front of a few lines that share one buffer
+// with room to spare: those lines move along inside it instead of the whole
+// list being written again into new buffers.
+bool XmlLines::InsertInPlace(std::size_t index, std::string_view line) {
+    if (buffers_.empty() || index >= size() || used_ != lineStart_ || BufferOf(ends_.front()) != current_) return false;
+    const std::size_t moved = line.size() + kBreak.size();
+    if (capacity_ - used_ < moved) return false;
+    char* const base = buffers_[current_].data.get();
+    // A line of this list would itself move.
+    if (line.data() >= base && line.data() < base + capacity_) return false;
+    const std::size_t start = index == 0 ? 0 : OffsetOf(ends_[index - 1]) + kBreak.size();
+    std::memmove(base + start + moved, base + start, used_ - start);
+    if (!line.empty()) std::memcpy(base + start, line.data(), line.size());
+    std::memcpy(base + start + line.size(), kBreak.data(), kBreak.size());
+    for (std::size_t i = index; i < ends_.size(); ++i) ends_[i] += moved;
+    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(index), Pack(current_, start + line.size()));
+    used_ += moved;
+    lineStart_ = used_;
+    return true;
 }
 
 // The open line moves along, so that it stays in one buffer: to the next

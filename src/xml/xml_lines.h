@@ -5,10 +5,12 @@
 // line never spans two buffers, so each one is a plain view.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -73,6 +75,7 @@ public:
     };
 
     XmlLines() = default;
+    XmlLines(std::initializer_list<std::string_view> lines);
     XmlLines(const XmlLines& other);
     XmlLines& operator=(const XmlLines& other);
     // The list moved from is left empty, without buffers.
@@ -101,6 +104,14 @@ public:
     // as it is sent.
     std::string Text() const;
     std::vector<std::string> ToVector() const;
+    // The same text as Text() in a few pieces that view the list, the lines
+    // of one buffer each: for a reader that takes the whole text without a
+    // copy of it.
+    std::vector<std::string_view> Pieces() const;
+
+    friend bool operator==(const XmlLines& a, const XmlLines& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
 
     // Empties the list and keeps its buffers for the next lines.
     void clear();
@@ -122,8 +133,9 @@ public:
         assert(used_ <= capacity_);
     }
     void append(std::string_view piece) {
-        char* out = Room(piece.size());
-        if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
+        // An empty list has no buffer to point into yet.
+        if (piece.empty()) return;
+        std::memcpy(Room(piece.size()), piece.data(), piece.size());
         used_ += piece.size();
     }
     std::string_view OpenLine() const {
@@ -170,6 +182,7 @@ private:
         return static_cast<std::size_t>(end & ((std::uint64_t{1} << kOffsetBits) - 1));
     }
     void NextBuffer(std::size_t count);
+    bool InsertInPlace(std::size_t index, std::string_view line);
 };
 
 }  // namespace kvr

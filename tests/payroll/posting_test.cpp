@@ -114,7 +114,7 @@ TEST_F(PostingTest, RequestIsTheTimeTrackingAddInItsEnvelopeAndTheResponseIsShow
         "  </QBXMLMsgsRq>",
         "</QBXML>",
     };
-    EXPECT_EQ(memResults_, request);
+    EXPECT_EQ(memResults_.ToVector(), request);
     std::string sent;
     for (const std::string& line : request) sent += line + "\r\n";
     ASSERT_EQ(manager_.requests.size(), 2u);
@@ -380,7 +380,7 @@ TEST_F(PostingTest, ResponseThatCannotBeReadEndsTheRowsWithTheReadersError) {
     RewriteAddAnswers([](std::string) { return std::string("<QBXML></Other>"); });
     PostPayrolltoQB(Posting());
     // The query's answer is not shown, and the first row's does not read.
-    EXPECT_EQ(memParse_, std::vector<std::string>{"earlier response"});
+    EXPECT_EQ(memParse_, XmlLines{"earlier response"});
     // QuickBooks stored the row: the look after the error finds it.
     EXPECT_EQ(reports_, (std::vector<std::vector<std::string>>{
                             {"Close tag expected", "Rows not sent: 2", std::string(kPostAgainAdvice)}}));

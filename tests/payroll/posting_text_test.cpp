@@ -102,7 +102,7 @@ TEST(ResponseAccepted, OnlyTheThirdLineCounts) {
     const std::string accepted = "    <TimeTrackingAddRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\">";
     const struct {
         const char* name;
-        std::vector<std::string> lines;
+        XmlLines lines;
         bool accepted;
     } cases[] = {
         {"status 0 on the third line", {"<QBXML>", "  <QBXMLMsgsRs>", accepted}, true},

@@ -47,6 +47,30 @@ TEST(XmlLinesTest, InsertPutsALineBeforeAnyPosition) {
     EXPECT_EQ(Lines(lines), (std::vector<std::string>{"e", "a", "b", "c", "d", "e", "b"}));
 }
 
+// Lines put in front of lists that fill their first buffer to every degree,
+// some of them spread over two buffers, some with a line still open.
+TEST(XmlLinesTest, InsertKeepsEveryLineWhetherTheBufferHasRoomOrNot) {
+    for (std::size_t lineSize : {0u, 1u, 37u, 400u, 4000u}) {
+        for (std::size_t count = 1; count < 30; ++count) {
+            SCOPED_TRACE(std::to_string(lineSize) + " bytes, " + std::to_string(count) + " lines");
+            XmlLines lines;
+            std::vector<std::string> expected;
+            for (std::size_t i = 0; i < count; ++i) {
+                expected.push_back(std::string(lineSize, static_cast<char>('a' + i % 26)));
+                lines.push_back(expected.back());
+            }
+            if (count % 3 == 0) lines.append("open");
+            const std::size_t index = count % 4 == 0 ? 0 : count / 2;
+            const std::string added(count * 29 % 300, '#');
+            lines.insert(index, added);
+            expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(index), added);
+            lines.push_back("after");
+            expected.push_back("after");
+            EXPECT_EQ(Lines(lines), expected);
+        }
+    }
+}
+
 // Enough bytes for many buffers, lines longer than a buffer among them, and
 // a line built piece by piece across the end of a buffer.
 TEST(XmlLinesTest, LinesStayWholeAcrossBuffersOfAnySize) {
@@ -70,6 +94,52 @@ TEST(XmlLinesTest, LinesStayWholeAcrossBuffersOfAnySize) {
     }
     XmlLines copy = lines;
     EXPECT_EQ(Lines(copy), expected);
+}
+
+// The pieces join to the whole text, one piece per buffer in use, also
+// when the list was cleared and filled again with fewer lines.
+TEST(XmlLinesTest, PiecesJoinToTheWholeTextAndViewTheList) {
+    XmlLines lines;
+    EXPECT_TRUE(lines.Pieces().empty());
+    std::string expected;
+    for (int i = 0; i < 60000; ++i) {
+        const std::string line = "line " + std::to_string(i) + (i % 7001 == 0 ? std::string(2 * 1024 * 1024, 'y') : "");
+        lines.push_back(line);
+        expected += line + "\r\n";
+    }
+    for (const int round : {0, 1}) {
+        SCOPED_TRACE(round);
+        const std::vector<std::string_view> pieces = lines.Pieces();
+        // The list cleared keeps its first buffer, made large for the
+        // first long line, and fills it again first.
+        EXPECT_EQ(pieces.size() > 1, round == 0);
+        std::string joined;
+        for (const std::string_view piece : pieces) {
+            EXPECT_TRUE(piece.ends_with("\r\n"));
+            joined.append(piece);
+        }
+        EXPECT_EQ(joined, expected);
+        EXPECT_EQ(pieces.front().data(), lines.front().data());
+        lines.clear();
+        expected.clear();
+        for (int i = 0; i < 9000; ++i) {
+            lines.push_back("again " + std::to_string(i));
+            expected += "again " + std::to_string(i) + "\r\n";
+        }
+        lines.append("open line, not in the text");
+    }
+}
+
+TEST(XmlLinesTest, ListsOfTheSameLinesAreEqual) {
+    const XmlLines given{"<a>", "", "</a>"};
+    XmlLines built;
+    for (const char* line : {"<a>", "", "</a>"}) built.push_back(line);
+    EXPECT_EQ(given, built);
+    built.append("open");
+    EXPECT_EQ(given, built);
+    EXPECT_NE(given, (XmlLines{"<a>", "", "</a>", ""}));
+    EXPECT_NE(given, (XmlLines{"<a>", " ", "</a>"}));
+    EXPECT_NE(XmlLines{}, XmlLines{""});
 }
 
 TEST(XmlLinesTest, CopiesAreEqualAndAListMovedFromIsEmptyAndUsable) {

@@ -15,16 +15,6 @@ namespace kvr {
 
 namespace {
 
-// Every line ends with CR LF, the last one too.
-std::string LinesText(const std::vector<std::string>& lines) {
-    std::size_t size = 0;
-    for (const std::string& line : lines) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (const std::string& line : lines) text.append(line).append("\r\n");
-    return text;
-}
-
 // Eight bytes at a time: every request and answer of a posting pass is tested.
 bool AllAscii(std::string_view text) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
@@ -111,7 +101,7 @@ std::unique_ptr<TxdataNode> ExchangeRequest(const QBExchange& exchange, IQBSessi
     AddQBXMLHeader(exchange.memResults, exchange);
     // What the code page lacks is lost on the way back.
     const std::unique_ptr<IQBResponseSet> response =
-        manager.DoRequestsFromXMLString(WithCharacterReferences(LinesText(exchange.memResults)));
+        manager.DoRequestsFromXMLString(WithCharacterReferences(exchange.memResults.Text()));
     if (!response) throw QBError(kQBErrUnexpected);
     auto answer = std::make_unique<TxdataNode>();
     answer->LoadXml(std::string_view(FromSessionText(response->ToXMLString())));

@@ -35,8 +35,9 @@ std::string QBXMLVersionLine(bool usEdition, std::string_view qbxmlVersion) {
     return qbxmlVersion.empty() ? QBXMLDoctype(usEdition) : QBXMLVersionInstruction(qbxmlVersion);
 }
 
-void AddQBXMLHeader(std::vector<std::string>& lines, bool usEdition, std::string_view qbxmlVersion) {
-    lines.insert(lines.begin(), {std::string(kQBXMLDeclaration), QBXMLVersionLine(usEdition, qbxmlVersion)});
+void AddQBXMLHeader(XmlLines& lines, bool usEdition, std::string_view qbxmlVersion) {
+    lines.insert(0, QBXMLVersionLine(usEdition, qbxmlVersion));
+    lines.insert(0, kQBXMLDeclaration);
 }
 
 std::string WithCharacterReferences(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "xml/xml_lines.h"
 #include "xml/xml_node.h"
 
 namespace kvr {
@@ -36,7 +37,7 @@ std::string QBXMLVersionLine(bool usEdition, std::string_view qbxmlVersion);
 std::string SentQBXMLVersion(bool usEdition, std::string_view qbxmlVersion);
 
 // Puts the XML declaration and the version line in front of lines.
-void AddQBXMLHeader(std::vector<std::string>& lines, bool usEdition, std::string_view qbxmlVersion = {});
+void AddQBXMLHeader(XmlLines& lines, bool usEdition, std::string_view qbxmlVersion = {});
 
 // The request text as QuickBooks is sent it: every character beyond ASCII
 // (Windows-1252) written as a numeric character reference ("&#233;"), since

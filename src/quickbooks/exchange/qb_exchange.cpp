@@ -32,16 +32,9 @@ const ListQuery* FindListQuery(int kind) {
     return nullptr;
 }
 
-// Every line ends with CR LF, the last one too.
-std::string RequestText(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text.append(line).append("\r\n");
-    return text;
-}
-
 }  // namespace
 
-void AddQBXMLHeader(std::vector<std::string>& lines, const QBExchange& exchange) {
+void AddQBXMLHeader(XmlLines& lines, const QBExchange& exchange) {
     AddQBXMLHeader(lines, exchange.usEdition, exchange.qbxmlVersion);
 }
 
@@ -50,7 +43,7 @@ std::string ReadQBCompany(const TIniFile* ini) { return ini ? ini->ReadString("S
 void ProcessQBRequest(const QBExchange& exchange, int kind, const TxdataNodeAction& readRecord) {
     const std::optional<std::string> company = ConfiguredCompany(exchange);
     if (!company) return;
-    const std::string request = RequestText(exchange.memResults);
+    const std::string request = exchange.memResults.Text();
     // The request goes as ASCII, its other characters as references; the
     // answer comes in Unicode, and what the code page lacks is lost on the way back.
     std::unique_ptr<IQBResponseSet> response;

@@ -12,6 +12,7 @@
 #include "quickbooks/qb_session.h"
 #include "support/ini_file.h"
 #include "support/operator_interface.h"
+#include "xml/xml_lines.h"
 #include "xml/xml_node.h"
 
 namespace kvr {
@@ -36,8 +37,8 @@ struct QBExchange {
     IMessageBoxes& boxes;
     // The lines of the request view (the text sent) and of the view that
     // shows the last response.
-    std::vector<std::string>& memResults;
-    std::vector<std::string>& memParse;
+    XmlLines& memResults;
+    XmlLines& memParse;
     // The configured "QBXMLVersion" ("SPECIAL"): when set, requests name this
     // qbXML version instead of carrying the edition's document type line.
     std::string qbxmlVersion = {};
@@ -45,7 +46,7 @@ struct QBExchange {
 
 // Puts the XML declaration and the version line the exchange's settings
 // choose in front of lines.
-void AddQBXMLHeader(std::vector<std::string>& lines, const QBExchange& exchange);
+void AddQBXMLHeader(XmlLines& lines, const QBExchange& exchange);
 
 // The configured company file path ("SPECIAL", "QBCompany"), read afresh.
 std::string ReadQBCompany(const TIniFile* ini);

@@ -19,7 +19,7 @@ namespace kvr::test {
 // is sent when sendRequest says so.
 inline std::string ConversationError(IQBSessionManager& manager, bool sendRequest = true) {
     RecordingScreen screen;
-    std::vector<std::string> memResults, memParse;
+    XmlLines memResults, memParse;
     const QBExchange exchange{[&manager]() -> IQBSessionManager& { return manager; }, nullptr, true, screen, screen,
                               memResults, memParse};
     try {

@@ -90,7 +90,7 @@ protected:
     RecordingManager manager_{sim_};
     int managerAsked_ = 0;
     RecordingScreen screen_;
-    std::vector<std::string> memResults_, memParse_;
+    XmlLines memResults_, memParse_;
     QBExchange exchange_{[this]() -> IQBSessionManager& {
                              ++managerAsked_;
                              return manager_;

@@ -27,9 +27,9 @@ TEST(QBEnvelope, DoctypeNamesTheEditionsVersion) {
 }
 
 TEST(QBEnvelope, HeaderGoesInFrontOfTheLines) {
-    std::vector<std::string> lines{"<QBXML>", "</QBXML>"};
+    XmlLines lines{"<QBXML>", "</QBXML>"};
     AddQBXMLHeader(lines, false);
-    EXPECT_EQ(lines, (std::vector<std::string>{"<?xml version=\"1.0\" ?>", std::string(kCADoctype), "<QBXML>",
+    EXPECT_EQ(lines.ToVector(), (std::vector<std::string>{"<?xml version=\"1.0\" ?>", std::string(kCADoctype), "<QBXML>",
                                                "</QBXML>"}));
 }
 
@@ -49,9 +49,9 @@ TEST(QBEnvelope, AConfiguredVersionIsNamedByTheInstructionInsteadOfTheDoctype) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(QBXMLVersionLine(c.usEdition, c.version), c.line);
-        std::vector<std::string> lines{"<QBXML/>"};
+        XmlLines lines{"<QBXML/>"};
         AddQBXMLHeader(lines, c.usEdition, c.version);
-        EXPECT_EQ(lines, (std::vector<std::string>{"<?xml version=\"1.0\" ?>", c.line, "<QBXML/>"}));
+        EXPECT_EQ(lines.ToVector(), (std::vector<std::string>{"<?xml version=\"1.0\" ?>", c.line, "<QBXML/>"}));
     }
 }
 

@@ -32,7 +32,7 @@ void ExpectError(Call&& call, const std::string& text) {
 }
 
 // The shown response's third line is the start tag of its response element.
-void ExpectShownStatus(const std::vector<std::string>& memParse, const std::string& element, const std::string& code) {
+void ExpectShownStatus(const XmlLines& memParse, const std::string& element, const std::string& code) {
     ASSERT_GE(memParse.size(), 3u);
     EXPECT_TRUE(memParse[2].starts_with("    <" + element + " requestID=\"1\" statusCode=\"" + code + "\""))
         << memParse[2];
@@ -63,7 +63,7 @@ TEST_F(QBExchangeTest, SendsTheRequestViewAndHandsEveryRecordInDocumentOrder) {
                                         "GetCurrentCompanyFileName", "DoRequestsFromXMLString", "EndSession",
                                         "CloseConnection"}));
     std::string sent;
-    for (const std::string& line : memResults_) sent += line + "\r\n";
+    for (const std::string_view line : memResults_) sent.append(line).append("\r\n");
     ASSERT_EQ(manager_.requests.size(), 1u);
     EXPECT_EQ(manager_.requests[0], sent);
     ASSERT_EQ(memResults_.size(), 11u);
@@ -131,7 +131,7 @@ TEST_F(QBExchangeTest, NoCompanyFileShowsTheMessageAndAsksNothingOfQuickBooks) {
     EXPECT_TRUE(manager_.calls.empty());
     EXPECT_TRUE(screen_.Progress().empty());
     EXPECT_TRUE(handed_.empty());
-    EXPECT_EQ(memParse_, std::vector<std::string>{"earlier response"});
+    EXPECT_EQ(memParse_, XmlLines{"earlier response"});
 }
 
 TEST_F(QBExchangeTest, FailureBeforeTheResponseStillEndsAndClosesAndThenReachesTheCaller) {
@@ -157,7 +157,7 @@ TEST_F(QBExchangeTest, FailureBeforeTheResponseStillEndsAndClosesAndThenReachesT
         EXPECT_EQ(screen_.Progress(), expected);
         EXPECT_EQ(manager_.calls.back(), "CloseConnection");
         EXPECT_TRUE(handed_.empty());
-        EXPECT_EQ(memParse_, std::vector<std::string>{"earlier response"});
+        EXPECT_EQ(memParse_, XmlLines{"earlier response"});
         // Nothing was left open: the next exchange goes through.
         NoFailures();
         Query();
@@ -200,7 +200,7 @@ TEST_F(QBExchangeTest, ErrorOfAClosingStepAfterTheResponseHandsNoRecord) {
     ExpectError<EQBSessionError>([&] { Query(); }, "Closing failed.");
     EXPECT_EQ(screen_.Progress(), std::vector<std::string>(kAllProgress.begin(), kAllProgress.end() - 1));
     EXPECT_TRUE(handed_.empty());
-    EXPECT_EQ(memParse_, std::vector<std::string>{"earlier response"});
+    EXPECT_EQ(memParse_, XmlLines{"earlier response"});
 }
 
 TEST_F(QBExchangeTest, SessionManagerThatCouldNotBeCreatedRaisesItsCreationError) {
@@ -265,7 +265,7 @@ TEST_F(QBExchangeTest, UnreadableResponseFailsAfterClosingAndKeepsTheShownRespon
         EXPECT_EQ(std::string(e.what()), "Close tag expected");
     }
     EXPECT_EQ(screen_.Progress(), kAllProgress);
-    EXPECT_EQ(memParse_, std::vector<std::string>{"earlier response"});
+    EXPECT_EQ(memParse_, XmlLines{"earlier response"});
 }
 
 TEST_F(QBExchangeTest, TextCrossesToQuickBooksAsUtf8AndComesBackInTheCodePage) {

@@ -58,7 +58,7 @@ TEST_F(WageItemImportTest, NewItemsAreNumberedInDocumentOrder) {
                                "progress:Begin Session", "progress:Get Company File Name", "progress: Processing ...",
                                "progress:End Session", "progress:Close Connection", "progress:Complete ! !",
                                "pointer normal", "progress:Complete", "page Wage Types"}));
-    EXPECT_EQ(memResults_, (std::vector<std::string>{"<?xml version=\"1.0\" ?>", std::string(kUSDoctype), "<QBXML>",
+    EXPECT_EQ(memResults_.ToVector(), (std::vector<std::string>{"<?xml version=\"1.0\" ?>", std::string(kUSDoctype), "<QBXML>",
                                                      "  <QBXMLMsgsRq onError=\"stopOnError\">",
                                                      "    <PayrollItemWageQueryRq requestID=\"1\">",
                                                      "      <MaxReturned>", "        9999", "      </MaxReturned>",
