@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <numeric>
-#include <unordered_map>
+#include <string_view>
 
 #include "support/collation.h"
 
@@ -27,6 +28,30 @@ int ThreeWay(double a, double b) {
     const bool nanA = a != a, nanB = b != b;
     if (nanA || nanB) return nanA == nanB ? 0 : (nanA ? 1 : -1);
     return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+
+// The first eight bytes, most significant first, zeros after a shorter
+// string: two strings whose leads differ order as their leads do.
+std::uint64_t LeadingBytes(std::string_view bytes) {
+    std::uint64_t lead = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        lead = (lead << 8) | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+    }
+    return lead;
+}
+
+std::uint64_t IntegerLead(std::int64_t value) { return static_cast<std::uint64_t>(value) ^ kSignBit; }
+
+// -0 and +0 are one number, and not-a-number sorts after every number, as
+// the comparison has them.
+std::uint64_t NumberLead(double value) {
+    if (value != value) return ~std::uint64_t{0};
+    if (value == 0) value = 0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
 }
 
 }  // namespace
@@ -170,22 +195,83 @@ int RowIndex::CompareKeys(const RowStore& store, const TRecord& a, const TRecord
     return 0;
 }
 
+std::uint64_t RowIndex::LeadOf(const RowStore& store, const TRecord& record) const {
+    const KeyField& key = keys_.front();
+    const RecordLayout& layout = *store.layout;
+    std::uint64_t lead = 0;  // nulls sort first
+    if (!record.IsNull(layout, key.field)) {
+        const RecordLayout::Slot& slot = layout.SlotOf(key.field);
+        const std::uint8_t* x = record.Raw() + slot.offset;
+        switch (slot.kind) {
+            case SlotKind::Int32: {
+                std::int32_t value;
+                std::memcpy(&value, x, 4);
+                lead = IntegerLead(value);
+                break;
+            }
+            case SlotKind::Int64: {
+                std::int64_t value;
+                std::memcpy(&value, x, 8);
+                lead = IntegerLead(value);
+                break;
+            }
+            case SlotKind::Double: {
+                double value;
+                std::memcpy(&value, x, 8);
+                lead = NumberLead(value);
+                break;
+            }
+            case SlotKind::Bool: lead = *x != 0 ? 2 : 1; break;
+            default: {
+                const std::string_view text = record.GetVar(layout, key.field);
+                // The first eight bytes of a collation key come from at most the first eight characters.
+                lead = slot.valueClass == ValueClass::Text
+                           ? LeadingBytes(CollationKey(text.substr(0, 8), key.caseInsensitive))
+                           : LeadingBytes(text);
+                break;
+            }
+        }
+    }
+    return key.descending ? ~lead : lead;
+}
+
+void RowIndex::KeepLead(const RowStore& store, RowId id) {
+    if (leads_.size() <= id) leads_.resize(static_cast<std::size_t>(id) + 1);
+    leads_[id] = LeadOf(store, (*store.rows)[id]);
+}
+
 bool RowIndex::Before(const RowStore& store, RowId a, RowId b) const {
     int result;
     if (rowOrder_) {
         result = ThreeWay((*store.sequence)[a], (*store.sequence)[b]);
     } else {
+        if (LeadsKept() && a < leads_.size() && b < leads_.size() && leads_[a] != leads_[b]) {
+            return leads_[a] < leads_[b];
+        }
         result = CompareKeys(store, (*store.rows)[a], (*store.rows)[b]);
     }
     return result != 0 ? result < 0 : a < b;
 }
 
+std::size_t RowIndex::Bisect(const RowStore& store, const TRecord& key, int keyCount, bool past) const {
+    const auto isBefore = [&](int order) { return past ? order <= 0 : order < 0; };
+    if (LeadsKept() && keyCount != 0) {
+        const std::uint64_t lead = LeadOf(store, key);
+        return ids_.PartitionPoint([&](RowId id) {
+            const std::uint64_t own = leads_[id];
+            if (own != lead) return own < lead;
+            return isBefore(CompareKeys(store, (*store.rows)[id], key, keyCount));
+        });
+    }
+    return ids_.PartitionPoint([&](RowId id) { return isBefore(CompareKeys(store, (*store.rows)[id], key, keyCount)); });
+}
+
 std::size_t RowIndex::LowerBound(const RowStore& store, const TRecord& key, int keyCount) const {
-    return ids_.PartitionPoint([&](RowId id) { return CompareKeys(store, (*store.rows)[id], key, keyCount) < 0; });
+    return Bisect(store, key, keyCount, false);
 }
 
 std::size_t RowIndex::UpperBound(const RowStore& store, const TRecord& key, int keyCount) const {
-    return ids_.PartitionPoint([&](RowId id) { return CompareKeys(store, (*store.rows)[id], key, keyCount) <= 0; });
+    return Bisect(store, key, keyCount, true);
 }
 
 std::size_t RowIndex::PositionOf(const RowStore& store, RowId id) const {
@@ -204,6 +290,7 @@ void RowIndex::Add(const RowStore& store, RowId id) {
         ids_.insert(ids_.size(), id);
         return;
     }
+    if (LeadsKept()) KeepLead(store, id);
     ids_.insert(ids_.PartitionPoint([&](RowId other) { return Before(store, other, id); }), id);
 }
 
@@ -221,11 +308,13 @@ void RowIndex::FillUnordered(std::size_t rowCount) {
     std::vector<RowId> ids(rowCount);
     std::iota(ids.begin(), ids.end(), RowId{0});
     ids_.assign(ids);
+    leads_.clear();
     inOrder_ = rowOrder_ || rowCount == 0;
 }
 
 void RowIndex::Clear() {
     ids_.clear();
+    leads_.clear();
     inOrder_ = true;
 }
 
@@ -244,39 +333,69 @@ std::int64_t OrderedBits(double value) {
 }
 
 // Replaces each text of a key column by its rank among the column's distinct
-// texts in collation order, so that the sort compares integers only.
+// texts in collation order, so that the sort compares integers only; leads,
+// when given, receives each row's leading key (before any reversal).
 void RankTexts(const std::vector<std::string_view>& texts, const std::vector<bool>& isNull, bool caseInsensitive,
-               bool bytes, std::int64_t* column, std::size_t stride) {
-    // Each row learns which distinct text it holds in one hashing pass.
-    std::unordered_map<std::string_view, std::uint32_t> ids;
-    ids.reserve(texts.size());
+               bool bytes, std::int64_t* column, std::size_t stride, std::vector<std::uint64_t>* leads) {
+    // Each row learns which distinct text it holds in one pass over an
+    // open-addressed table of distinct numbers, without a node per text.
     std::vector<std::string_view> distinct;
     std::vector<std::uint32_t> rowText(texts.size(), 0);
+    std::size_t capacity = 16;
+    while (capacity < 2 * texts.size()) capacity *= 2;
+    std::vector<std::uint32_t> slots(capacity, 0);  // distinct number + 1; 0 is free
+    const std::hash<std::string_view> hash;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (isNull[i]) continue;
         if (i > 0 && !isNull[i - 1] && texts[i] == texts[i - 1]) {
             rowText[i] = rowText[i - 1];
             continue;
         }
-        const auto [entry, added] = ids.emplace(texts[i], static_cast<std::uint32_t>(distinct.size()));
-        if (added) distinct.push_back(texts[i]);
-        rowText[i] = entry->second;
+        std::size_t slot = hash(texts[i]) & (capacity - 1);
+        while (slots[slot] != 0 && distinct[slots[slot] - 1] != texts[i]) slot = (slot + 1) & (capacity - 1);
+        if (slots[slot] == 0) {
+            distinct.push_back(texts[i]);
+            slots[slot] = static_cast<std::uint32_t>(distinct.size());
+        }
+        rowText[i] = slots[slot] - 1;
     }
-    // Sort the distinct texts once by their collation keys, which compare as plain bytes.
-    std::vector<std::pair<std::string, std::uint32_t>> keyed;
-    keyed.reserve(distinct.size());
+    // Sort the distinct texts once by their collation keys, which compare as
+    // plain bytes; their first sixteen bytes as two integers decide most pairs.
+    std::vector<std::string> owned(bytes ? 0 : distinct.size());
+    std::vector<std::string_view> keys(distinct.size());
+    struct Keyed {
+        std::uint64_t lead, next;
+        std::uint32_t text;
+    };
+    std::vector<Keyed> keyed(distinct.size());
     for (std::uint32_t d = 0; d < distinct.size(); ++d) {
-        keyed.emplace_back(bytes ? std::string(distinct[d]) : CollationKey(distinct[d], caseInsensitive), d);
+        if (!bytes) owned[d] = CollationKey(distinct[d], caseInsensitive);
+        keys[d] = bytes ? distinct[d] : std::string_view(owned[d]);
+        keyed[d] = {LeadingBytes(keys[d]), LeadingBytes(keys[d].size() > 8 ? keys[d].substr(8) : std::string_view()), d};
     }
-    std::sort(keyed.begin(), keyed.end());
+    const auto order = [&](const Keyed& a, const Keyed& b) {
+        if (a.lead != b.lead) return a.lead < b.lead ? -1 : 1;
+        if (a.next != b.next) return a.next < b.next ? -1 : 1;
+        const int bytesOrder = keys[a.text].compare(keys[b.text]);
+        return (bytesOrder > 0) - (bytesOrder < 0);
+    };
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) { return order(a, b) < 0; });
     // Texts the collation holds equal (letter case, in a case-insensitive index) share a rank.
     std::vector<std::int64_t> rank(distinct.size(), 0);
     std::int64_t next = 0;
     for (std::size_t k = 0; k < keyed.size(); ++k) {
-        if (k > 0 && keyed[k - 1].first != keyed[k].first) ++next;
-        rank[keyed[k].second] = next;
+        if (k > 0 && order(keyed[k - 1], keyed[k]) != 0) ++next;
+        rank[keyed[k].text] = next;
     }
     for (std::size_t i = 0; i < texts.size(); ++i) column[i * stride] = isNull[i] ? kNullKey : rank[rowText[i]];
+    if (leads) {
+        std::vector<std::uint64_t> textLead(distinct.size());
+        for (const Keyed& k : keyed) textLead[k.text] = k.lead;
+        leads->assign(texts.size(), 0);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (!isNull[i]) (*leads)[i] = textLead[rowText[i]];
+        }
+    }
 }
 
 // Whole numbers keep their own value as key, but the smallest 64-bit value
@@ -298,6 +417,34 @@ void RankIntegersIfNeeded(const std::vector<bool>& isNull, std::int64_t* column,
         if (isNull[i]) continue;
         value = std::lower_bound(distinct.begin(), distinct.end(), value) - distinct.begin();
     }
+}
+
+// Orders the rows by one key integer, ties by row id, by counting, when the
+// keys span a range not much wider than the number of rows (text ranks always
+// do). The smallest and largest 64-bit values (null, not-a-number, a
+// reversed null) each have a place of their own at the ends. False, with ids
+// left alone, when the range is too wide.
+bool CountingSort(const std::vector<std::int64_t>& keys, std::vector<RowId>& ids) {
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t lo = kHighest, hi = kLowest;
+    for (const std::int64_t key : keys) {
+        if (key == kLowest || key == kHighest) continue;
+        lo = std::min(lo, key);
+        hi = std::max(hi, key);
+    }
+    const std::uint64_t span = lo <= hi ? static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1 : 0;
+    if (span > 4 * static_cast<std::uint64_t>(keys.size()) + 64) return false;
+    const auto place = [&](std::int64_t key) -> std::size_t {
+        if (key == kLowest) return 0;
+        if (key == kHighest) return static_cast<std::size_t>(span) + 1;
+        return static_cast<std::size_t>(static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(lo)) + 1;
+    };
+    std::vector<std::size_t> starts(static_cast<std::size_t>(span) + 3, 0);
+    for (const std::int64_t key : keys) ++starts[place(key) + 1];
+    for (std::size_t p = 1; p < starts.size(); ++p) starts[p] += starts[p - 1];
+    for (std::size_t i = 0; i < keys.size(); ++i) ids[starts[place(keys[i])]++] = static_cast<RowId>(i);
+    return true;
 }
 
 // Sorts the rows by their key integers, ties by row id, with the keys of a
@@ -327,6 +474,7 @@ bool RowIndex::Rebuild(const RowStore& store, std::size_t rowCount) {
     // Every key field of every row becomes one integer that sorts the same way.
     const std::size_t width = rowOrder_ ? 1 : std::max<std::size_t>(keys_.size(), 1);
     std::vector<std::int64_t> keys(rowCount * width, 0);
+    std::vector<std::uint64_t> textLeads;
     if (rowOrder_) {
         for (std::size_t i = 0; i < rowCount; ++i) keys[i] = (*store.sequence)[i];
     }
@@ -341,7 +489,8 @@ bool RowIndex::Rebuild(const RowStore& store, std::size_t rowCount) {
                 isNull[i] = rows[i].IsNull(layout, key.field);
                 texts[i] = rows[i].GetVar(layout, key.field);
             }
-            RankTexts(texts, isNull, key.caseInsensitive, cls == ValueClass::Bytes, column, width);
+            RankTexts(texts, isNull, key.caseInsensitive, cls == ValueClass::Bytes, column, width,
+                      k == 0 ? &textLeads : nullptr);
         } else {
             const bool isDouble = cls == ValueClass::Float || cls == ValueClass::DateTime;
             std::vector<bool> isNull(rowCount);
@@ -371,7 +520,9 @@ bool RowIndex::Rebuild(const RowStore& store, std::size_t rowCount) {
     };
     std::vector<RowId> ids(rowCount);
     switch (width) {
-        case 1: SortItems<1>(keys, ids); break;
+        case 1:
+            if (!CountingSort(keys, ids)) SortItems<1>(keys, ids);
+            break;
         case 2: SortItems<2>(keys, ids); break;
         case 3: SortItems<3>(keys, ids); break;
         case 4: SortItems<4>(keys, ids); break;
@@ -388,7 +539,24 @@ bool RowIndex::Rebuild(const RowStore& store, std::size_t rowCount) {
     }
     ids_.assign(ids);
     inOrder_ = true;
+    FillLeads(store, rowCount, std::move(textLeads));
     return unique;
+}
+
+void RowIndex::FillLeads(const RowStore& store, std::size_t rowCount, std::vector<std::uint64_t>&& textLeads) {
+    if (!LeadsKept()) {
+        leads_.clear();
+        return;
+    }
+    if (!textLeads.empty()) {
+        leads_ = std::move(textLeads);
+        if (keys_.front().descending) {
+            for (std::uint64_t& lead : leads_) lead = ~lead;
+        }
+        return;
+    }
+    leads_.resize(rowCount);
+    for (std::size_t i = 0; i < rowCount; ++i) leads_[i] = LeadOf(store, (*store.rows)[i]);
 }
 
 }  // namespace kvr

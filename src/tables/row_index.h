@@ -1,6 +1,7 @@
 // One ordering of a table's rows: the row-order index, a named index or the
 // sort index. Row ids are kept in blocks so that inserting a row in key order
-// costs a bisection and a short move, never a shift of the whole index.
+// costs a bisection and a short move, never a shift of the whole index; each
+// row's leading key beside them settles most comparisons as integers.
 #pragma once
 
 #include <cstddef>
@@ -127,12 +128,28 @@ public:
     bool Rebuild(const RowStore& store, std::size_t rowCount);
 
 private:
+    // A row's leading key: its first key field as an unsigned number whose
+    // order never contradicts the index's (a smaller lead sorts first; equal
+    // leads decide nothing). Texts take the first bytes of their collation
+    // key, so most comparisons of a bisection are one integer compare
+    // instead of a collation of two texts.
+    std::uint64_t LeadOf(const RowStore& store, const TRecord& record) const;
+    bool LeadsKept() const { return inOrder_ && !rowOrder_ && !keys_.empty(); }
+    void KeepLead(const RowStore& store, RowId id);
+    // First position whose key is not below key (past: not at or below it).
+    std::size_t Bisect(const RowStore& store, const TRecord& key, int keyCount, bool past) const;
+    // Fills the leads of rows 0 .. rowCount - 1 after a rebuild; textLeads,
+    // when not empty, holds those of a text first key field.
+    void FillLeads(const RowStore& store, std::size_t rowCount, std::vector<std::uint64_t>&& textLeads);
+
     std::string name_;
     std::vector<KeyField> keys_;
     TIndexOptions options_ = 0;
     bool rowOrder_ = false;
     bool inOrder_ = true;
     BlockList ids_;
+    // By row id, for every row held while the index is in key order.
+    std::vector<std::uint64_t> leads_;
 };
 
 }  // namespace kvr

@@ -414,3 +414,103 @@ TEST(IndexOrder, RebuiltIndexMatchesTheMaintainedOne) {
 
 }  // namespace
 }  // namespace kvr
+
+namespace kvr {
+namespace {
+
+// Keys alike in their first characters (or alike there but for accents or
+// letter case) are told apart by the rest of the key: an index kept row by
+// row through edits and one sorted after a load both order them as the
+// collation and the numbers do, and key search finds the first of equal keys.
+TEST(IndexOrder, KeysAlikeInTheirFirstCharactersAreOrderedAndFoundByTheWholeKey) {
+    struct KeyCase {
+        const char* index;
+        bool text;
+        TIndexOptions options;
+    };
+    const KeyCase cases[] = {{"Text", true, 0},
+                             {"TextCi", true, ixCaseInsensitive},
+                             {"TextDown", true, ixDescending},
+                             {"Num", false, 0},
+                             {"NumDown", false, ixDescending}};
+    const std::vector<std::string> names = {"Williamson", "williamsonA", "Williams", "Williams\xE9", "WILLIAMSON",
+                                            "<null>", "abcdefghij", "abcdefgh", "abcdefgh ", "abcdefgi",
+                                            "\xC6rosk", "AErosk", "aerosk", "Zz", "Williamsons"};
+    const std::vector<std::string> rates = {"1.5", "-0", "0", "<null>", "-2.25", "1E300", "-1E300", "0.1"};
+    std::vector<test::IndexSpec> indexes;
+    for (const KeyCase& c : cases) indexes.push_back({c.index, c.text ? "Name" : "Rate", c.options});
+    TMemTable table("mtAlike");
+    table.DefaultFormat = TableFormat::Binary;
+    test::DefineTable(table, {{"Name", FieldType::String, 20}, {"Rate", FieldType::Float}, {"Id", FieldType::Integer}},
+                      indexes);
+    constexpr int kRows = 600;
+    std::vector<std::string> rowName, rowRate;  // by Id, which is also the row's place in row order
+    std::mt19937 random(5);
+    for (int id = 0; id < kRows; ++id) {
+        rowName.push_back(names[random() % names.size()]);
+        rowRate.push_back(rates[random() % rates.size()]);
+        test::AddRow(table, {rowName.back(), rowRate.back(), std::to_string(id)});
+    }
+    // Edits move rows inside every index kept up row by row.
+    for (int edit = 0; edit < 200; ++edit) {
+        const int id = static_cast<int>(random() % kRows);
+        table.SetIndexName("");
+        ASSERT_TRUE(table.SetRecNo(id));
+        table.Edit();
+        rowName[static_cast<std::size_t>(id)] = names[random() % names.size()];
+        rowRate[static_cast<std::size_t>(id)] = rates[random() % rates.size()];
+        for (const char* field : {"Name", "Rate"}) {
+            const std::string& value = field[0] == 'N' ? rowName[static_cast<std::size_t>(id)]
+                                                        : rowRate[static_cast<std::size_t>(id)];
+            if (value == "<null>") {
+                table.FieldByName(field).Clear();
+            } else {
+                table.FieldByName(field).SetAsString(value);
+            }
+        }
+        table.Post();
+    }
+    TMemTable loaded("mtLoaded");
+    loaded.DefaultFormat = TableFormat::Binary;
+    loaded.LoadFromBytes(table.SaveToBytes());
+
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.index);
+        const std::vector<std::string>& keys = c.text ? rowName : rowRate;
+        const auto compare = [&](const std::string& a, const std::string& b) {
+            if (a == "<null>" || b == "<null>") return (b == "<null>") - (a == "<null>");
+            if (c.text) return CollateText(a, b, (c.options & ixCaseInsensitive) != 0);
+            const double x = std::stod(a), y = std::stod(b);
+            return (x > y) - (x < y);
+        };
+        const int sign = (c.options & ixDescending) != 0 ? -1 : 1;
+        std::vector<int> order(kRows);
+        for (int id = 0; id < kRows; ++id) order[static_cast<std::size_t>(id)] = id;
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const int byKey = sign * compare(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)]);
+            return byKey != 0 ? byKey < 0 : a < b;
+        });
+        Strings expected;
+        for (const int id : order) expected.push_back(std::to_string(id));
+        for (TMemTable* t : {&table, &loaded}) {
+            SCOPED_TRACE(t->Name());
+            t->SetIndexName(c.index);
+            EXPECT_EQ(Column(*t, "Id"), expected);
+            for (const std::string& key : c.text ? names : rates) {
+                if (key == "<null>") continue;
+                const auto first = std::find_if(order.begin(), order.end(), [&](int id) {
+                    return compare(keys[static_cast<std::size_t>(id)], key) == 0;
+                });
+                t->SetKey();
+                t->FieldByName(c.text ? "Name" : "Rate").SetAsString(key);
+                ASSERT_EQ(t->GotoKey(), first != order.end()) << key;
+                if (first != order.end()) {
+                    EXPECT_EQ(t->FieldByName("Id").AsInteger(), *first) << key;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvr
