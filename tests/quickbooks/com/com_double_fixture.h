@@ -69,6 +69,14 @@ protected:
 
     long LiveObjects() const { return liveObjects_(); }
 
+    // Runs one of the double's registration exports (DllRegisterServer,
+    // DllUnregisterServer) in this process, for programs of its bitness.
+    HRESULT RunRegistration(const char* exportName) const {
+        using Registration = HRESULT(__stdcall*)();
+        const auto run = reinterpret_cast<Registration>(reinterpret_cast<void*>(GetProcAddress(module_, exportName)));
+        return run ? run() : E_NOTIMPL;
+    }
+
     TempDir dir_;
     Lines always_;
 

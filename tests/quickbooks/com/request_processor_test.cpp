@@ -1,6 +1,7 @@
 // QuickBooks' request processor (QBXMLRP2) over the test double, in this
 // 64-bit program: the entry point the client takes first, its session
 // ticket, and the operator-facing behaviour it shares with QBFC13.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,26 @@ TEST_F(RequestProcessorTest, EachFailureReachesTheCallerWithItsCodeAndText) {
 
 TEST_F(RequestProcessorTest, WithoutTheRequestProcessorQBFC13IsTaken) {
     Script({{"absent", comdouble::kRequestProcessorProgID}, {"answer", kAnswer}});
+    const auto manager = CoQBSessionManager();
+    EXPECT_EQ(manager->Description(), "the QBFC13 session manager, in this 64-bit program");
+    manager->OpenConnection("", kAppName);
+    manager->BeginSession("", omDontCare);
+    EXPECT_EQ(manager->DoRequestsFromXMLString(kRequest)->ToXMLString(), kAnswer);
+    manager->EndSession();
+    manager->CloseConnection();
+    EXPECT_EQ(Created(), (Lines{{"Created", "QBFC13.QBSessionManager", "64"}}));
+}
+
+// The request processor's registration itself removed, as on a computer
+// that has only the SDK's redistributable: QBFC13 is found by its ProgID.
+TEST_F(RequestProcessorTest, WithTheRequestProcessorUnregisteredQBFC13IsTaken) {
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, L"QBXMLRP2.RequestProcessor"), ERROR_SUCCESS);
+    // Registered again however the test ends, for the tests after it.
+    struct Reregister {
+        std::function<void()> run;
+        ~Reregister() { run(); }
+    } reregister{[this] { EXPECT_EQ(RunRegistration("DllRegisterServer"), S_OK); }};
+    Script({{"answer", kAnswer}});
     const auto manager = CoQBSessionManager();
     EXPECT_EQ(manager->Description(), "the QBFC13 session manager, in this 64-bit program");
     manager->OpenConnection("", kAppName);
