@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                // With repetitions the fastest counts: on a shared machine
+                // the slower ones measure the other load as well.
+                const auto [kept, first] = times.try_emplace(run.benchmark_name(), run.GetAdjustedCPUTime());
+                if (!first) kept->second = std::min(kept->second, run.GetAdjustedCPUTime());
             }
         }
         ConsoleReporter::ReportRuns(runs);

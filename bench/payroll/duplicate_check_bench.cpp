@@ -69,10 +69,10 @@ struct Company {
         }
         file.Commit();
         ini.WriteString("SPECIAL", "QBCompany", path);
-        std::vector<std::string> lines;
+        XmlLines lines;
         BuildTimeEntryQuery(Date(0), Date(kDays - 1))->FormatXml(&lines);
         AddQBXMLHeader(lines, true);
-        for (const std::string& line : lines) query += line + "\r\n";
+        query = lines.Text();
         answer = bench::SimulatorAnswerTo(path, query);
     }
 

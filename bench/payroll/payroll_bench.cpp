@@ -208,11 +208,11 @@ public:
         wageItem_ = file.WageItems().front().listID;
         ini_.WriteString("SPECIAL", "QBCompany", path_);
 
-        std::vector<std::string> lines;
+        XmlLines lines;
         BuildTimeTrackingAddRequest({"2024-05-06", employees_.front().listID, DurationText(480), wageItem_})
             ->FormatXml(&lines);
         AddQBXMLHeader(lines, true);
-        for (const std::string& line : lines) request_ += line + "\r\n";
+        request_ = lines.Text();
         answer_ = bench::SimulatorAnswerTo(path_, request_);
     }
 
