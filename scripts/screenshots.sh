@@ -3,7 +3,11 @@
 # folder (kvrtool demo), and photographs the window under Xvfb as it works
 # through a transfer (start, employees, earn codes, Auto Link, the filter,
 # validation with its report, posting), one PNG per state under
-# build/screenshots/. KVR_BUILD_DIR names another build folder.
+# build/screenshots/; then the same over a large company's folder (10,000
+# employees, a 100,000-row payroll: the employees after Auto Link, the
+# validation report, a posting in progress with "Cancel", the posting
+# report), as build/screenshots/large-*.png. KVR_BUILD_DIR names another
+# build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -27,3 +31,7 @@ rm -rf "$out"
 mkdir -p "$out"
 "$build/bin/kvrtool" demo "$folder"
 xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/KVRTimeShots" "$folder" "$out"
+
+large="$out/large-folder"
+"$build/bin/kvrtool" demo "$large" --employees 10000 --rows 100000
+xvfb-run -a -s "-screen 0 1280x900x24" "$build/bin/KVRTimeShots" "$large" "$out" --large
