@@ -18,7 +18,7 @@ std::string_view RequestName(QBRequestKind kind) {
 // "?", which would sort the wrong way and skip names; the text before it
 // sorts at or before the name received, and the names received again are
 // dropped by ListID.
-std::string NextFromName(const std::string& lastName) { return lastName.substr(0, lastName.find('?')); }
+std::string_view NextFromName(std::string_view lastName) { return lastName.substr(0, lastName.find('?')); }
 
 }  // namespace
 
@@ -35,6 +35,7 @@ std::unique_ptr<TxdataNode> BuildListPageRequest(QBRequestKind kind, const std::
 
 void SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const TxdataNodeAction& readRecord) {
     std::unordered_set<std::string> seen;
+    seen.reserve(kListPageSize);
     int received = 0;
     int fresh = 0;
     // From the last name received that leaves some text before a "?": the
@@ -42,7 +43,9 @@ void SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const Tx
     std::string fromName;
     const TxdataNodeAction readPage = [&](TxdataNode* record) {
         ++received;
-        if (std::string from = NextFromName(ResponseValue(*record, "Name")); !from.empty()) fromName = std::move(from);
+        // Assigned in place, so that a page of names takes no string of its own for each.
+        const std::string name = ResponseValue(*record, "Name");
+        if (const std::string_view from = NextFromName(name); !from.empty()) fromName.assign(from);
         if (!seen.insert(ResponseValue(*record, "ListID")).second) return;
         ++fresh;
         readRecord(record);
