@@ -105,8 +105,12 @@ void TDBGrid::FitColumns() {
             if (text.size() > longest) {
                 longest = text.size();
                 std::erase_if(kept, [&](const std::string& other) { return other.size() + kMeasureSlack < longest; });
+                // A new longest text is always measured, however many
+                // slightly shorter ones were kept before it.
+                kept.push_back(text);
+            } else if (kept.size() < 32) {
+                kept.push_back(text);
             }
-            if (kept.size() < 32) kept.push_back(text);
         }
     }
     for (int column = 0; column < columns; ++column) WidenTo(column, candidates[static_cast<std::size_t>(column)]);

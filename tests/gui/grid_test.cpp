@@ -32,6 +32,7 @@ private slots:
     void currentRowFollowsTheTableBothWays();
     void modelsStayConsistentWhileRowsChange();
     void columnsFitWholeNamesAndKeepWhatTheOperatorDragged();
+    void aLongerTextAfterManyShortOnesWidensItsColumn();
     void findBoxMovesToTheNextMatchAsTheOperatorTypes();
     void emptyGridsSayWhatToDoFirst();
 
@@ -173,6 +174,22 @@ void GridTest::columnsFitWholeNamesAndKeepWhatTheOperatorDragged() {
     QVERIFY(wages.Model().setData(wages.Model().index(0, ColumnOf(wages, "EID")), "OVTM"));
     const int eid = ColumnOf(wages, "EID");
     QVERIFY(wages.horizontalHeader()->sectionSize(eid) >= wages.fontMetrics().horizontalAdvance("OVTM"));
+}
+
+// A large company's payroll: thousands of four-digit Ids, then five-digit
+// ones; the column fits those too.
+void GridTest::aLongerTextAfterManyShortOnesWidensItsColumn() {
+    Start();
+    std::vector<PayRow> rows;
+    for (int id = 101; id <= 140; ++id) rows.emplace_back(id, "REG", 480);
+    rows.emplace_back(123456, "REG", 480);
+    form->Modal().ChooseNextFile(WritePayroll(rows));
+    Trigger("OpenPayroll1");
+    TakeSeen();
+    TDBGrid& grid = *Grid("wwDBGrid4");
+    QCOMPARE(grid.Model().rowCount(), 41);
+    const int id = ColumnOf(grid, "Id");
+    QVERIFY(grid.horizontalHeader()->sectionSize(id) >= grid.fontMetrics().horizontalAdvance("123456"));
 }
 
 void GridTest::findBoxMovesToTheNextMatchAsTheOperatorTypes() {

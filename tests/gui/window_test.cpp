@@ -41,6 +41,7 @@ private slots:
     void loadingAPayrollEnablesValidationAndPosting();
     void menuItemsRunTheirCommands();
     void importsShowTheirRows();
+    void loadsShowTheirRows();
     void cancellingADialogEndsTheCommandWithoutComplete();
     void longRunsShowTheirRowsInTheStatusBar();
     void exitClosesTheWindowAndSavesWhatChanged();
@@ -184,6 +185,22 @@ void WindowTest::importsShowTheirRows() {
     const int employees = form->Form().mtQBEmp.RecordCount();
     QVERIFY(employees > 3);
     QCOMPARE(bar->LastRunEnd(), std::make_pair(employees, employees));
+    QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisible());
+}
+
+// Opening a payroll reads its file row by row, and the status bar follows
+// until the last row, as for an import.
+void WindowTest::loadsShowTheirRows() {
+    Start();
+    auto* bar = Find<TStatusPanels>("StatusBar1");
+    std::vector<PayRow> rows;
+    for (int id = 1000; id < 1600; ++id) rows.emplace_back(id, "REG", 480);
+    const std::string payroll = WritePayroll(rows);
+    form->Modal().ChooseNextFile(payroll);
+    Trigger("OpenPayroll1");
+    TakeSeen();
+    QCOMPARE(form->Form().mtPay.RecordCount(), 600);
+    QCOMPARE(bar->LastRunEnd(), std::make_pair(600, 600));
     QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisible());
 }
 
