@@ -1,6 +1,7 @@
 // Reading and rewriting the configuration file line by line.
 #include "support/ini_file.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -146,6 +147,16 @@ FileStamp StampOf(const std::filesystem::path& file) {
     return stamp;
 }
 
+// File systems keep modification times to a grain (two seconds on FAT, a
+// clock tick elsewhere), so a file changed again within the grain of the time
+// it was read at, to the same size, keeps its stamp. A file read only once its
+// time lies a grain in the past cannot change without a new time.
+constexpr auto kTimeGrain = std::chrono::seconds(2);
+
+bool Settled(const FileStamp& stamp, std::filesystem::file_time_type readFrom) {
+    return stamp.regular && stamp.modified + kTimeGrain < readFrom;
+}
+
 }  // namespace
 
 // The file as read once: its text and every key line in file order, with
@@ -155,6 +166,7 @@ struct TIniFile::Snapshot {
         std::string_view section, name, line;
     };
     FileStamp stamp;
+    bool settled = false;  // a later change of the file will show in its stamp
     std::string refusal;
     std::string text;
     std::vector<Key> keys;
@@ -162,10 +174,11 @@ struct TIniFile::Snapshot {
 
 namespace {
 
-std::shared_ptr<const TIniFile::Snapshot> Parse(FileStamp stamp, std::optional<std::string> text,
-                                                std::string refusal = {}) {
+std::shared_ptr<const TIniFile::Snapshot> Parse(FileStamp stamp, std::filesystem::file_time_type readFrom,
+                                                std::optional<std::string> text, std::string refusal = {}) {
     auto snapshot = std::make_shared<TIniFile::Snapshot>();
     snapshot->stamp = stamp;
+    snapshot->settled = Settled(stamp, readFrom);
     snapshot->refusal = std::move(refusal);
     if (!text) return snapshot;
     snapshot->text = std::move(*text);
@@ -237,11 +250,12 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 std::shared_ptr<const TIniFile::Snapshot> TIniFile::Current() const {
     const std::filesystem::path file = FollowLinks(FsPath(fileName_));
+    const std::filesystem::file_time_type readFrom = std::filesystem::file_time_type::clock::now();
     const FileStamp stamp = StampOf(file);
-    if (!snapshot_ || !(snapshot_->stamp == stamp) || !stamp.regular) {
+    if (!snapshot_ || !snapshot_->settled || !(snapshot_->stamp == stamp)) {
         std::string refusal;
         std::optional<std::string> text = stamp.exists ? ReadText(file, &refusal) : std::nullopt;
-        snapshot_ = Parse(stamp, std::move(text), std::move(refusal));
+        snapshot_ = Parse(stamp, readFrom, std::move(text), std::move(refusal));
     }
     return snapshot_;
 }
@@ -274,6 +288,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     // A file the user may not write is left as it is, although its folder
     // would take a replacement.
     if (exists && !MayWriteFile(file)) throw EFileError(refused);
+    const std::filesystem::file_time_type readFrom = std::filesystem::file_time_type::clock::now();
     std::vector<std::string> lines;
     if (exists) {
         // A file that is there but cannot be read must not be replaced by our few lines.
@@ -287,7 +302,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     } catch (const EFileError&) {
         throw EFileError(refused);
     }
-    snapshot_ = Parse(StampOf(file), JoinLines(lines));
+    snapshot_ = Parse(StampOf(file), readFrom, JoinLines(lines));
 }
 
 }  // namespace kvr

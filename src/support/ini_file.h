@@ -66,7 +66,8 @@ public:
 
 private:
     // The file as last read, read again when its size or modification time
-    // changed: a read is parsed once, not once per key.
+    // changed, or while that time is too recent to tell a change: a read is
+    // parsed once, not once per key.
     std::shared_ptr<const Snapshot> Current() const;
 
     std::string fileName_;

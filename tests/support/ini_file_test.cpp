@@ -16,6 +16,7 @@
 
 #include "support/errors.h"
 #include "support/file_io.h"
+#include "program_path.h"
 #include "test_support/temp_dir.h"
 
 namespace kvr {
@@ -150,6 +151,19 @@ TEST_F(IniFileTest, IntegersInDecimalOrHexadecimal) {
         dir_.Write("KVRTime.cfg", std::string("[Quick Books]\r\nNoTables=") + c.text + "\r\n");
         EXPECT_EQ(ini.ReadInteger("Quick Books", "NoTables", -99), c.value);
     }
+}
+
+// File systems keep modification times to a grain, and the program may read
+// its configuration, see it changed and read it again within one: the same
+// size and time as before must not keep the old text.
+TEST_F(IniFileTest, AChangeWithinTheGrainOfFileTimesIsRead) {
+    dir_.Write("KVRTime.cfg", "[Quick Books]\r\nNoTables=1\r\n");
+    const fs::file_time_type written = fs::last_write_time(path_);
+    const TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadInteger("Quick Books", "NoTables", -99), 1);
+    dir_.Write("KVRTime.cfg", "[Quick Books]\r\nNoTables=2\r\n");
+    fs::last_write_time(path_, written);
+    EXPECT_EQ(ini.ReadInteger("Quick Books", "NoTables", -99), 2);
 }
 
 TEST_F(IniFileTest, OtherTextReadsAsTheDefaultInteger) {
@@ -393,11 +407,11 @@ TEST_F(IniFileTest, WhereTheFolderRefusesNewFilesTheFileIsWrittenInPlace) {
 #endif
 
 TEST_F(IniFileTest, APathInTheCodePageNamesTheFileTheSystemSpellsItsOwnWay) {
-    const std::string accented = dir_.File("Soci\xe9t\xe9.cfg");  // Windows-1252
+    const std::string accented = test::ProgramPath(dir_, "Soci\xe9t\xe9.cfg");
     TIniFile ini(accented);
     ini.WriteString("SPECIAL", "QBCompany", "Soci\xe9t\xe9 G\xe9n\xe9rale.qbw");
     const fs::path spelled = dir_.Path() / fs::path(u8"Soci\u00e9t\u00e9.cfg");
-    EXPECT_EQ(test::TempDir::Read(spelled.string()), "[SPECIAL]\r\nQBCompany=Soci\xe9t\xe9 G\xe9n\xe9rale.qbw\r\n");
+    EXPECT_EQ(test::ReadSpelled(spelled), "[SPECIAL]\r\nQBCompany=Soci\xe9t\xe9 G\xe9n\xe9rale.qbw\r\n");
     EXPECT_EQ(TIniFile(accented).ReadString("SPECIAL", "QBCompany", ""), "Soci\xe9t\xe9 G\xe9n\xe9rale.qbw");
 }
 
