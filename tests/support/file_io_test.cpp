@@ -11,6 +11,7 @@
 
 #include "support/errors.h"
 #include "support/native_path.h"
+#include "program_path.h"
 #include "test_support/temp_dir.h"
 
 #ifndef _WIN32
@@ -114,14 +115,14 @@ TEST_F(FileIo, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
 
 TEST_F(FileIo, TheProgramsPathsReachTheFileSystemInItsOwnSpelling) {
     // "Société.bin" as the program holds it, in Windows-1252.
-    const std::string path = dir_.File("Soci\xe9t\xe9.bin");
+    const std::string path = test::ProgramPath(dir_, "Soci\xe9t\xe9.bin");
     ReplaceFileAtomically(path, "first");
     const fs::path spelled = dir_.Path() / fs::path(u8"Soci\u00e9t\u00e9.bin");
     EXPECT_TRUE(fs::is_regular_file(spelled));
     EXPECT_EQ(OtherEntries({spelled.filename().string()}), std::vector<std::string>{});
     EXPECT_TRUE(FileExists(path));
     EXPECT_EQ(ReadWholeFile(path), "first");
-    const std::string missing = dir_.File("G\xe9n\xe9rale.bin");
+    const std::string missing = test::ProgramPath(dir_, "G\xe9n\xe9rale.bin");
     EXPECT_EQ(MessageOf([&] { ReadWholeFile(missing); }),
               "Cannot open file \"" + missing + "\". " + std::strerror(ENOENT));
 }

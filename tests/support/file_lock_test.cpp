@@ -4,6 +4,8 @@
 // tests of posting through the tools.
 #include "support/file_lock.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,8 +16,20 @@
 #include "support/file_io.h"
 #include "test_support/temp_dir.h"
 
+#ifdef _WIN32
+#include "support/windows_api.h"
+#endif
+
 namespace kvr::test {
 namespace {
+
+// The reason is the system's own text for the error, and Windows has its own
+// error codes and texts beside the C library's.
+#ifdef _WIN32
+const std::string kMissingFolderText = WindowsErrorText(ERROR_PATH_NOT_FOUND);
+#else
+const std::string kMissingFolderText = std::strerror(ENOENT);
+#endif
 
 TEST(FileLock, OneHolderAtATimeAndFreeOnceDropped) {
     TempDir dir;
@@ -48,7 +62,7 @@ TEST(FileLock, AFileThatCannotBeMadeIsAnError) {
         TFileLock::TryTake(path);
         FAIL() << "no error";
     } catch (const EFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". " + kMissingFolderText);
     }
 }
 
