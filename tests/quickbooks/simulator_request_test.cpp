@@ -1,6 +1,7 @@
 // What the simulated company accepts and how it refuses, request by request.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,57 @@ TEST_F(SimulatorRequest, VersionLineMustFitTheEdition) {
                   kQBErrVersion, version);
     canadian.EndSession();
     canadian.CloseConnection();
+}
+
+// The versions between the SupportedQBXMLVersion tags, in answer order.
+std::vector<std::string> SupportedVersions(const std::string& response) {
+    const std::string open = "<SupportedQBXMLVersion>", close = "</SupportedQBXMLVersion>";
+    std::vector<std::string> versions;
+    for (std::size_t at = response.find(open); at != std::string::npos; at = response.find(open, at)) {
+        at += open.size();
+        const std::size_t end = response.find(close, at);
+        if (end == std::string::npos) break;
+        versions.push_back(response.substr(at, end - at));
+    }
+    return versions;
+}
+
+// HostQueryRq names the versions a company of the edition takes, and each of
+// them is taken.
+TEST_F(SimulatorRequest, HostQueryNamesTheVersionsOfTheEdition) {
+    const std::string host = "<HostQueryRq requestID=\"4\"/>";
+    const std::string query = "<EmployeeQueryRq requestID=\"1\"/>";
+    TempDir companies;
+    const struct {
+        Edition edition;
+        std::string_view line;
+        std::vector<std::string> versions;
+    } cases[] = {
+        {Edition::US, kUSDoctype, {"9.0", "13.0"}},
+        {Edition::CA, kCADoctype, {"CA9.0", "CA13.0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qbsim::EditionName(c.edition));
+        qbsim::SimSessionManager manager;
+        manager.OpenConnection("", "Korvex Payroll Interface");
+        manager.BeginSession(MakeDemoCompany(companies, c.edition, qbsim::EditionName(c.edition)), omDontCare);
+        const std::string response =
+            manager.DoRequestsFromXMLString(Envelope(host, "stopOnError", c.line))->ToXMLString();
+        EXPECT_TRUE(Contains(response, "<HostQueryRs requestID=\"4\" statusCode=\"0\" statusSeverity=\"Info\""))
+            << response;
+        EXPECT_EQ(SupportedVersions(response), c.versions);
+        for (const std::string& version : c.versions) {
+            SCOPED_TRACE(version);
+            const std::string line = "<?qbxml version=\"" + version + "\"?>";
+            EXPECT_TRUE(Contains(manager.DoRequestsFromXMLString(Envelope(query, "stopOnError", line))->ToXMLString(),
+                                 "statusCode=\"0\""));
+        }
+        const std::string withChild = "<HostQueryRq requestID=\"4\"><X/></HostQueryRq>";
+        ExpectQBError([&] { manager.DoRequestsFromXMLString(Envelope(withChild, "stopOnError", c.line)); },
+                      kQBErrParse, "QuickBooks found an error when parsing the provided XML text stream.");
+        manager.EndSession();
+        manager.CloseConnection();
+    }
 }
 
 TEST_F(SimulatorRequest, OnErrorDecidesWhatFollowsAFailedRequest) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quickbooks/sim/qb_values.h"
+#include "quickbooks/sim/request_parser.h"
 #include "support/errors.h"
 
 namespace kvr::qbsim {
@@ -326,6 +327,18 @@ int TxnDel(pugi::xml_node request, RequestContext& context, ResponseWriter& out)
     return 0;
 }
 
+// What this QuickBooks is; of its facts the simulator gives the qbXML
+// versions it takes.
+int HostQuery(pugi::xml_node request, RequestContext& context, ResponseWriter& out) {
+    out.OpenStatus("HostQueryRs", request.attribute("requestID").value(), 0, kStatusOK);
+    out.Open("HostRet");
+    for (std::string_view version : SupportedVersions(context.company.GetEdition()))
+        out.Leaf("SupportedQBXMLVersion", version);
+    out.Close();
+    out.Close();
+    return 0;
+}
+
 }  // namespace
 
 int HandleRequest(pugi::xml_node request, RequestContext& context, ResponseWriter& out) {
@@ -333,7 +346,8 @@ int HandleRequest(pugi::xml_node request, RequestContext& context, ResponseWrite
         const char* name;
         int (*handler)(pugi::xml_node, RequestContext&, ResponseWriter&);
     } kHandlers[] = {
-        {"EmployeeQueryRq", EmployeeQuery},       {"PayrollItemWageQueryRq", WageItemQuery},
+        {"EmployeeQueryRq", EmployeeQuery},       {"HostQueryRq", HostQuery},
+        {"PayrollItemWageQueryRq", WageItemQuery},
         {"TimeTrackingAddRq", TimeTrackingAdd},   {"TimeTrackingQueryRq", TimeTrackingQuery},
         {"TxnDelRq", TxnDel},
     };

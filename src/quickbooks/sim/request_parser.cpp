@@ -64,9 +64,9 @@ std::string InstructionVersion(std::string_view value) {
 }
 
 void CheckVersion(const std::string& version, Edition edition) {
-    const bool us = version == "9.0" || version == "13.0";
-    const bool ca = version == "CA9.0" || version == "CA13.0";
-    if (edition == Edition::US ? !us : !ca) throw QBError(kQBErrVersion);
+    for (std::string_view supported : SupportedVersions(edition))
+        if (version == supported) return;
+    throw QBError(kQBErrVersion);
 }
 
 bool IsUtf8(std::string_view text) { return Utf16ToUtf8(Utf8ToUtf16(text)) == text; }
@@ -88,6 +88,13 @@ OnError ReadOnError(pugi::xml_node messages) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> SupportedVersions(Edition edition) {
+    static constexpr std::string_view kUS[] = {"9.0", "13.0"};
+    static constexpr std::string_view kCA[] = {"CA9.0", "CA13.0"};
+    if (edition == Edition::US) return kUS;
+    return kCA;
+}
 
 std::unique_ptr<MessageSet> ParseMessageSet(std::string_view text, Edition edition) {
     if (!IsUtf8(text)) ParseError();

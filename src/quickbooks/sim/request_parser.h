@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct MessageSet {
     OnError onError = OnError::Stop;
     std::vector<pugi::xml_node> requests;  // in document order
 };
+
+// The qbXML versions a company of the edition takes, as HostQueryRq names
+// them: the Canadian edition's carry its "CA" prefix.
+std::span<const std::string_view> SupportedVersions(Edition edition);
 
 // Raises EQBSessionError: 0x80040400 for a request that cannot be parsed or
 // breaks the schema, the version error for a version of the other edition

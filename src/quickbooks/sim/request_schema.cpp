@@ -67,6 +67,7 @@ constexpr ElementRule kTxnDel[] = {
 
 constexpr ElementRule kRequests[] = {
     {"EmployeeQueryRq", 1, 1, K::Complex, kListQuery},
+    {"HostQueryRq", 1, 1, K::Complex},
     {"PayrollItemWageQueryRq", 1, 1, K::Complex, kListQuery},
     {"TimeTrackingAddRq", 1, 1, K::Complex, kTimeTrackingAddRq},
     {"TimeTrackingQueryRq", 1, 1, K::Complex, kTimeTrackingQuery},

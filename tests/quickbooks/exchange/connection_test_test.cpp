@@ -164,12 +164,11 @@ TEST_F(ConnectionTest, WorkingConnectionNamesTheSessionManagerAndTheVersionsQuic
     }
 }
 
-// The simulator, like a QuickBooks that does not know the question, refuses
-// it; the test says so and goes on.
-TEST_F(ConnectionTest, WorkingConnectionReportsTheFileAndTheCounts) {
+// The simulator answers HostQueryRq as QuickBooks does, with the versions a
+// company of its edition takes: the Canadian edition's carry "CA".
+TEST_F(ConnectionTest, WorkingConnectionReportsTheFileTheVersionsAndTheCounts) {
     const std::string expected = "The connection to QuickBooks works.\nCompany file: " + company_ +
-                                 "\nQuickBooks did not say which qbXML versions it supports: " +
-                                 std::string(QBErrorText(kQBErrParse)) + "\nEmployees: " +
+                                 "\nqbXML versions QuickBooks supports: 9.0, 13.0\nEmployees: " +
                                  std::to_string(ActiveCount(true)) +
                                  "\nWage items: " + std::to_string(ActiveCount(false));
     screen_.ExpectBox(expected, TMessageKind::Information);
@@ -182,6 +181,27 @@ TEST_F(ConnectionTest, WorkingConnectionReportsTheFileAndTheCounts) {
     EXPECT_EQ(screen_.log.front(), "operation:Test QuickBooks Connection");
     const std::vector<std::string> end(screen_.log.end() - 2, screen_.log.end());
     EXPECT_EQ(end, (std::vector<std::string>{"progress:Complete", "box:" + expected}));
+
+    const std::string canadian = MakeDemoCompany(dir_, qbsim::Edition::CA, "ca.qbw");
+    ini_.WriteString("SPECIAL", "QBCompany", canadian);
+    exchange_.usEdition = false;
+    const struct {
+        const char* configured;
+        std::string lines;
+    } cases[] = {
+        {"", "qbXML versions QuickBooks supports: CA9.0, CA13.0"},
+        {"CA13.0", "qbXML versions QuickBooks supports: CA9.0, CA13.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configured);
+        exchange_.qbxmlVersion = c.configured;
+        screen_.ExpectBox("The connection to QuickBooks works.\nCompany file: " + canadian + "\n" + c.lines +
+                              "\nEmployees: " + std::to_string(ActiveCount(true)) +
+                              "\nWage items: " + std::to_string(ActiveCount(false)),
+                          TMessageKind::Information);
+        TestQBConnection(exchange_);
+        EXPECT_TRUE(screen_.AllBoxesShown());
+    }
 }
 
 TEST_F(ConnectionTest, EachSessionFailureIsReportedWithItsAdvice) {
