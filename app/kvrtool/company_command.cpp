@@ -53,7 +53,8 @@ std::string ReadStandardInput() {
 }
 
 // Sends the request the way the program's exchanges do: the closing steps
-// run also after a failure, and a failure of theirs replaces an earlier one.
+// run also after a failure, each whatever the one before it did, and the
+// first failure of theirs replaces an earlier one.
 int Request(const std::string& file) {
     UseBinaryMode(stdin);
     UseBinaryMode(stdout);
@@ -69,8 +70,18 @@ int Request(const std::string& file) {
     } catch (const EQBSessionError& e) {
         failure = e;
     }
-    manager->EndSession();
-    manager->CloseConnection();
+    std::optional<EQBSessionError> closingFailure;
+    try {
+        manager->EndSession();
+    } catch (const EQBSessionError& e) {
+        closingFailure = e;
+    }
+    try {
+        manager->CloseConnection();
+    } catch (const EQBSessionError& e) {
+        if (!closingFailure) closingFailure = e;
+    }
+    if (closingFailure) throw *closingFailure;
     if (failure) throw *failure;
     std::fwrite(response.data(), 1, response.size(), stdout);
     return 0;
