@@ -14,15 +14,17 @@
 #include "quickbooks/exchange/qb_error_hints.h"
 #include "support/errors.h"
 #include "support/file_io.h"
+#include "support/independent_steps.h"
+#include "support/program_settings.h"
+#include "tables/cache_file.h"
 #include "tables/load_memory_table.h"
 #include "tables/schemas.h"
+#include "tables/table_snapshot.h"
 
 namespace kvr {
 
 namespace {
 
-constexpr std::string_view kQuickBooks = "Quick Books";
-constexpr std::string_view kSpecial = "SPECIAL";
 // More messages than this in one load are counted into one.
 constexpr int kRowMessagesPerLoad = 10;
 
@@ -141,11 +143,11 @@ void TfrmQBExp::PageControl1Change(TTab tab) {
 }
 
 std::string TfrmQBExp::ReadSpecial(std::string_view key) const {
-    return fIni ? fIni->ReadString(kSpecial, key, "") : std::string();
+    return fIni ? fIni->ReadString(kSpecialSection, key, "") : std::string();
 }
 
 void TfrmQBExp::WriteSpecial(std::string_view key, std::string_view value) {
-    if (fIni) fIni->WriteString(kSpecial, key, value);
+    if (fIni) fIni->WriteString(kSpecialSection, key, value);
 }
 
 // ---- start-up and shutdown
@@ -162,32 +164,24 @@ void TfrmQBExp::FormCreate() {
     fU_Time = std::make_unique<TU_Time>();
     fLog = std::make_unique<TLog>(InExeFolder("KorvexQB.log"), clock_);
 
-    fnQBEarn = fIni->ReadString(kQuickBooks, "Earn Code Path", "");
-    fnQBEmp = fIni->ReadString(kQuickBooks, "Employee Path", "");
-    fnKXEmp = fIni->ReadString(kQuickBooks, "KX Employees", "");
-    fnPayroll = fIni->ReadString(kQuickBooks, "Payroll File", "");
-    fNoTables = fIni->ReadInteger(kQuickBooks, "NoTables", 0) > 0;
+    const TProgramSettings settings = ReadProgramSettings(*fIni, exeFolder_);
+    fnQBEarn = settings.earnCodeFile;
+    fnQBEmp = settings.qbEmployeeFile;
+    fnKXEmp = settings.kxEmployeeFile;
+    fnPayroll = settings.payrollFile;
+    fNoTables = settings.noTables;
+    FlagTMarlo = settings.tMarlo;
+    FlagUSEdition = settings.usEdition;
     // A configuration that is there but refused (a pipe, a device, a file
     // far too large) starts the program with the defaults, and says so.
     if (const std::string refusal = fIni->ReadRefusal(); !refusal.empty()) view_.ShowError(refusal);
-    if (fnQBEarn.empty()) fnQBEarn = InExeFolder("qbEarnCodes.bin");
-    if (fnQBEmp.empty()) fnQBEmp = InExeFolder("qbEmp.bin");
-    if (fnKXEmp.empty()) fnKXEmp = InExeFolder("kxEmp.bin");
-    if (fnPayroll.empty()) fnPayroll = InExeFolder("qbData.bin");
-
-    FlagTMarlo = ReadSpecial("TMarlo") == "1";
-    FlagUSEdition = ReadSpecial("QBEdition") == "0";
 
     // Each step below that fails is shown and start-up goes on with the
     // next, so that one damaged file never keeps the program from starting.
-    const auto step = [this](const std::function<void()>& body) {
-        try {
-            body();
-        } catch (const std::exception& e) {
-            view_.SetBusyPointer(false);
-            view_.ShowException(ErrorBoxText(e));
-        }
-    };
+    const TIndependentSteps step([this](const std::exception& e) {
+        view_.SetBusyPointer(false);
+        view_.ShowException(ErrorBoxText(e));
+    });
     step([this] {
         if (fNoTables) return;
         CreatePayrollTable(mtPay, 0);
@@ -253,13 +247,7 @@ std::vector<std::string> TfrmQBExp::SaveOnClose() {
     ++commandDepth_;
     std::vector<std::string> failures;
     // Each save is tried whatever happened to the one before it.
-    const auto step = [&failures](const std::function<void()>& body) {
-        try {
-            body();
-        } catch (const std::exception& e) {
-            failures.push_back(e.what());
-        }
-    };
+    const TIndependentSteps step([&failures](const std::exception& e) { failures.push_back(e.what()); });
     step([this] { PostIfEditing(mtQBPay); });
     step([this] {
         if (fEarnCodesModified) SaveEarnCodes(fnQBEarn);
@@ -299,17 +287,11 @@ bool TfrmQBExp::LoadMemoryTable(const std::string& fileName, TMemTable& target, 
 }
 
 void TfrmQBExp::SaveEarnCodes(const std::string& path) {
-    if (path.empty()) return;
-    mtQBPay.SaveToFile(path);
-    fIni->WriteString(kQuickBooks, "Earn Code Path", path);
-    fEarnCodesModified = false;
+    if (SaveCacheFile(mtQBPay, path, *fIni, kEarnCodePathKey)) fEarnCodesModified = false;
 }
 
 void TfrmQBExp::SaveQBEmployees(const std::string& path) {
-    if (path.empty()) return;
-    mtQBEmp.SaveToFile(path);
-    fIni->WriteString(kQuickBooks, "Employee Path", path);
-    fEmpModified = false;
+    if (SaveCacheFile(mtQBEmp, path, *fIni, kEmployeePathKey)) fEmpModified = false;
 }
 
 void TfrmQBExp::PostIfEditing(TMemTable& table) {
@@ -324,29 +306,15 @@ void TfrmQBExp::LoadEmployeeFile1Click() {
         // A file that cannot be read must not cost the operator the employees
         // and links held now: what the table held comes back, and closing
         // then writes nothing new over the cache.
-        struct Held {
-            bool active;
-            std::string rows;
-            TFieldDefs fields;
-            TIndexDefs indexes;
-            std::string indexName;
-            bool modified;
-        } held{mtQBEmp.Active(), {}, mtQBEmp.FieldDefs, mtQBEmp.IndexDefs, mtQBEmp.IndexName(), fEmpModified};
-        if (held.active) held.rows = mtQBEmp.SaveToBytes();
+        const TTableSnapshot held(mtQBEmp);
+        const bool heldModified = fEmpModified;
 
         mtQBEmp.Close();
         mtQBEmp.EmptyTable();
         mtQBEmp.FieldDefs.Clear();
         if (!LoadMemoryTable(*chosen, mtQBEmp, TableFormat::Binary)) {
-            const TControlsDisabled quietViews(mtQBEmp);
-            mtQBEmp.Close();
-            mtQBEmp.FieldDefs = held.fields;
-            mtQBEmp.IndexDefs = held.indexes;
-            if (held.active) {
-                mtQBEmp.LoadFromBytes(held.rows);
-                mtQBEmp.SetIndexName(held.indexName);
-            }
-            fEmpModified = held.modified;
+            held.Restore();
+            fEmpModified = heldModified;
         }
         mtQBEmp.UpdateIndexes();
         if (mtQBEmp.Active()) mtQBEmp.First();
