@@ -10,6 +10,7 @@ namespace kvr {
 
 class TTableSnapshot {
 public:
+    // The rows are kept in the table's DefaultFormat, which must name one.
     explicit TTableSnapshot(TMemTable& table);
 
     // Puts back what the table held when the snapshot was taken, closed if
