@@ -2,9 +2,7 @@
 #include "tables/unique_keys.h"
 
 #include <cstring>
-#include <functional>
 #include <limits>
-#include <string>
 #include <string_view>
 
 #include "support/collation.h"
@@ -13,76 +11,127 @@ namespace kvr {
 
 namespace {
 
-constexpr RowId kProbe = static_cast<RowId>(-1);
-
-std::size_t Mix(std::size_t seed, std::uint64_t value) {
+std::uint64_t Scramble(std::uint64_t value) {
     value ^= value >> 33;
     value *= 0xff51afd7ed558ccdULL;
     value ^= value >> 33;
-    return seed ^ (static_cast<std::size_t>(value) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+    value *= 0xc4ceb9fe1a85ec53ULL;
+    value ^= value >> 33;
+    return value;
+}
+
+std::uint64_t Combine(std::uint64_t seed, std::uint64_t value) {
+    return (seed ^ value) * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL;
+}
+
+// Eight bytes at a time; a folded text is folded a chunk at a time, so that
+// no copy of it is made.
+std::uint64_t HashBytes(std::string_view bytes, bool fold) {
+    std::uint64_t hash = bytes.size();
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        char chunk[8] = {};
+        const std::size_t length = bytes.size() - pos < 8 ? bytes.size() - pos : 8;
+        std::memcpy(chunk, bytes.data() + pos, length);
+        if (fold) {
+            for (std::size_t i = 0; i < length; ++i) chunk[i] = FoldCase(chunk[i]);
+        }
+        std::uint64_t word;
+        std::memcpy(&word, chunk, sizeof word);
+        hash = Combine(hash, word);
+        hash ^= hash >> 29;
+        pos += length;
+    }
+    return hash;
 }
 
 }  // namespace
 
-const TRecord& UniqueKeys::Context::RecordOf(RowId id) const { return id == kProbe ? *probe : (*store.rows)[id]; }
+UniqueKeys::UniqueKeys(const RowIndex& index, const RowStore& store) : index_(&index), store_(store) {}
 
 // Equal keys must hash alike: null apart, numbers by value (-0 is 0, and
 // every not-a-number one), texts by their bytes, folded where the index
 // ignores letter case, as the index's comparison finds them equal.
-std::size_t UniqueKeys::Hash::operator()(RowId id) const {
-    const RecordLayout& layout = *context->store.layout;
-    const TRecord& record = context->RecordOf(id);
-    std::size_t seed = 0;
-    for (const RowIndex::KeyField& key : context->index->Keys()) {
+std::uint64_t UniqueKeys::HashOf(const TRecord& record) const {
+    const RecordLayout& layout = *store_.layout;
+    std::uint64_t seed = 0;
+    for (const RowIndex::KeyField& key : index_->Keys()) {
         if (record.IsNull(layout, key.field)) {
-            seed = Mix(seed, 0x6e756c6cULL);
+            seed = Combine(seed, 0x6e756c6cULL);
             continue;
         }
         const RecordLayout::Slot& slot = layout.SlotOf(key.field);
+        const std::uint8_t* bytes = record.Raw() + slot.offset;
         switch (slot.kind) {
+            case SlotKind::Int32: {
+                std::int32_t value;
+                std::memcpy(&value, bytes, sizeof value);
+                seed = Combine(seed, static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
+                break;
+            }
+            case SlotKind::Int64: {
+                std::int64_t value;
+                std::memcpy(&value, bytes, sizeof value);
+                seed = Combine(seed, static_cast<std::uint64_t>(value));
+                break;
+            }
+            case SlotKind::Bool: seed = Combine(seed, *bytes != 0 ? 1 : 0); break;
             case SlotKind::Double: {
-                double value = record.GetDouble(layout, key.field);
+                double value;
+                std::memcpy(&value, bytes, sizeof value);
                 if (value != value) value = std::numeric_limits<double>::quiet_NaN();
                 value += 0.0;
                 std::uint64_t bits;
                 std::memcpy(&bits, &value, sizeof bits);
-                seed = Mix(seed, bits);
+                seed = Combine(seed, bits);
                 break;
             }
             case SlotKind::Var: {
-                const std::string_view bytes = record.GetVar(layout, key.field);
-                if (key.caseInsensitive && slot.valueClass == ValueClass::Text) {
-                    std::string folded(bytes);
-                    for (char& c : folded) c = FoldCase(c);
-                    seed = Mix(seed, std::hash<std::string_view>{}(folded));
-                } else {
-                    seed = Mix(seed, std::hash<std::string_view>{}(bytes));
-                }
+                const bool fold = key.caseInsensitive && slot.valueClass == ValueClass::Text;
+                seed = Combine(seed, HashBytes(record.GetVar(layout, key.field), fold));
                 break;
             }
-            default: seed = Mix(seed, static_cast<std::uint64_t>(record.GetInt(layout, key.field))); break;
         }
     }
-    return seed;
+    return Scramble(seed);
 }
-
-bool UniqueKeys::Equal::operator()(RowId a, RowId b) const {
-    return context->index->CompareKeys(context->store, context->RecordOf(a), context->RecordOf(b)) == 0;
-}
-
-UniqueKeys::UniqueKeys(const RowIndex& index, const RowStore& store)
-    : context_(std::make_unique<Context>(Context{&index, store})),
-      ids_(16, Hash{context_.get()}, Equal{context_.get()}) {}
 
 bool UniqueKeys::Holds(const TRecord& record) const {
-    context_->probe = &record;
-    const bool held = ids_.contains(kProbe);
-    context_->probe = nullptr;
-    return held;
+    if (used_ == 0) return false;
+    const std::uint64_t hash = HashOf(record);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.id == kFree) return false;
+        if (slot.hash == hash && index_->CompareKeys(store_, record, (*store_.rows)[slot.id]) == 0) return true;
+    }
 }
 
-void UniqueKeys::Add(RowId id) { ids_.insert(id); }
+void UniqueKeys::Add(RowId id) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.empty() ? 16 : slots_.size() * 2);
+    Place(HashOf((*store_.rows)[id]), id);
+    ++used_;
+}
 
-void UniqueKeys::Reserve(std::size_t count) { ids_.reserve(count); }
+void UniqueKeys::Reserve(std::size_t count) {
+    std::size_t slotCount = 16;
+    while (slotCount < count * 2) slotCount *= 2;
+    if (slotCount > slots_.size()) Grow(slotCount);
+}
+
+void UniqueKeys::Place(std::uint64_t hash, RowId id) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].id != kFree) at = (at + 1) & mask;
+    slots_[at] = Slot{hash, id};
+}
+
+void UniqueKeys::Grow(std::size_t slotCount) {
+    std::vector<Slot> old(slotCount, Slot{0, kFree});
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+        if (slot.id != kFree) Place(slot.hash, slot.id);
+    }
+}
 
 }  // namespace kvr

@@ -1,11 +1,11 @@
-// The keys of one unique index in a hash set, so that many rows can be
+// The keys of one unique index in a hash table, so that many rows can be
 // checked against it without sorting the index: what a load and a bulk
 // append use, and what keeps an index's sorting until it is first used.
 #pragma once
 
 #include <cstddef>
-#include <memory>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 #include "tables/row_index.h"
 
@@ -19,28 +19,27 @@ public:
     // True iff a row added holds a key the index finds equal to record's.
     bool Holds(const TRecord& record) const;
     void Add(RowId id);
-    // Room for count keys, so that adding them does not hash them again.
+    // Room for count keys, so that adding them does not move them again.
     void Reserve(std::size_t count);
-    const RowIndex& Index() const { return *context_->index; }
+    const RowIndex& Index() const { return *index_; }
 
 private:
-    struct Context {
-        const RowIndex* index;
-        RowStore store;
-        const TRecord* probe = nullptr;
-        const TRecord& RecordOf(RowId id) const;
+    // Open addressing with the hash kept beside the row id: a probe reads the
+    // row only when the whole hash matches, so most probes touch one slot.
+    struct Slot {
+        std::uint64_t hash;
+        RowId id;
     };
-    struct Hash {
-        const Context* context;
-        std::size_t operator()(RowId id) const;
-    };
-    struct Equal {
-        const Context* context;
-        bool operator()(RowId a, RowId b) const;
-    };
-    // Held apart, so that the set's functors keep pointing at it when this moves.
-    std::unique_ptr<Context> context_;
-    std::unordered_set<RowId, Hash, Equal> ids_;
+    static constexpr RowId kFree = static_cast<RowId>(-1);
+
+    std::uint64_t HashOf(const TRecord& record) const;
+    void Place(std::uint64_t hash, RowId id);
+    void Grow(std::size_t slotCount);
+
+    const RowIndex* index_;
+    RowStore store_;
+    std::vector<Slot> slots_;  // a power of two in size, at most half in use
+    std::size_t used_ = 0;
 };
 
 }  // namespace kvr
