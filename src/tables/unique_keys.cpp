@@ -52,7 +52,7 @@ UniqueKeys::UniqueKeys(const RowIndex& index, const RowStore& store) : index_(&i
 // Equal keys must hash alike: null apart, numbers by value (-0 is 0, and
 // every not-a-number one), texts by their bytes, folded where the index
 // ignores letter case, as the index's comparison finds them equal.
-std::uint64_t UniqueKeys::HashOf(const TRecord& record) const {
+std::uint32_t UniqueKeys::HashOf(const TRecord& record) const {
     const RecordLayout& layout = *store_.layout;
     std::uint64_t seed = 0;
     for (const RowIndex::KeyField& key : index_->Keys()) {
@@ -93,12 +93,12 @@ std::uint64_t UniqueKeys::HashOf(const TRecord& record) const {
             }
         }
     }
-    return Scramble(seed);
+    return static_cast<std::uint32_t>(Scramble(seed));
 }
 
 bool UniqueKeys::Holds(const TRecord& record) const {
     if (used_ == 0) return false;
-    const std::uint64_t hash = HashOf(record);
+    const std::uint32_t hash = HashOf(record);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
@@ -108,18 +108,18 @@ bool UniqueKeys::Holds(const TRecord& record) const {
 }
 
 void UniqueKeys::Add(RowId id) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow(slots_.empty() ? 16 : slots_.size() * 2);
+    if ((used_ + 1) * 5 > slots_.size() * 4) Grow(slots_.empty() ? 16 : slots_.size() * 2);
     Place(HashOf((*store_.rows)[id]), id);
     ++used_;
 }
 
 void UniqueKeys::Reserve(std::size_t count) {
     std::size_t slotCount = 16;
-    while (slotCount < count * 2) slotCount *= 2;
+    while (slotCount * 4 < count * 5) slotCount *= 2;
     if (slotCount > slots_.size()) Grow(slotCount);
 }
 
-void UniqueKeys::Place(std::uint64_t hash, RowId id) {
+void UniqueKeys::Place(std::uint32_t hash, RowId id) {
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
     while (slots_[at].id != kFree) at = (at + 1) & mask;

@@ -25,20 +25,22 @@ public:
 
 private:
     // Open addressing with the hash kept beside the row id: a probe reads the
-    // row only when the whole hash matches, so most probes touch one slot.
+    // row only when the hash matches, so most probes touch one cache line.
+    // Eight bytes a slot keep the table of a large payroll within the
+    // processor's second-level cache; the hash also places the slot.
     struct Slot {
-        std::uint64_t hash;
+        std::uint32_t hash;
         RowId id;
     };
     static constexpr RowId kFree = static_cast<RowId>(-1);
 
-    std::uint64_t HashOf(const TRecord& record) const;
-    void Place(std::uint64_t hash, RowId id);
+    std::uint32_t HashOf(const TRecord& record) const;
+    void Place(std::uint32_t hash, RowId id);
     void Grow(std::size_t slotCount);
 
     const RowIndex* index_;
     RowStore store_;
-    std::vector<Slot> slots_;  // a power of two in size, at most half in use
+    std::vector<Slot> slots_;  // a power of two in size, at most four in five in use
     std::size_t used_ = 0;
 };
 
