@@ -44,6 +44,14 @@ TableLayout LayoutOf(const TfrmQBExp& window, const TMemTable& target) {
     return {};
 }
 
+// A table read at start-up is put in index order and shown before the next
+// step starts.
+void LoadTableAtStart(TfrmQBExp& window, const std::string& fileName, TMemTable& target) {
+    window.LoadMemoryTable(fileName, target);
+    target.UpdateIndexes();
+    window.ProcessMessages();
+}
+
 }  // namespace
 
 TfrmQBExp::TfrmQBExp(IMainView& view, std::string exeFolder, SessionManagerFactory factory, TLog::Clock clock)
@@ -191,9 +199,7 @@ void TfrmQBExp::FormCreate() {
     fCompFileName = ReadSpecial("QBCompany");
     step([this] {
         if (!FileExists(fnQBEarn)) return;
-        LoadMemoryTable(fnQBEarn, mtQBPay);
-        mtQBPay.UpdateIndexes();
-        ProcessMessages();
+        LoadTableAtStart(*this, fnQBEarn, mtQBPay);
         UpdatePIDMax();
     });
 
@@ -205,9 +211,7 @@ void TfrmQBExp::FormCreate() {
 
     step([this, companyExists] {
         if (FileExists(fnQBEmp)) {
-            LoadMemoryTable(fnQBEmp, mtQBEmp);
-            mtQBEmp.UpdateIndexes();
-            ProcessMessages();
+            LoadTableAtStart(*this, fnQBEmp, mtQBEmp);
             if (mtQBEmp.Active()) mtQBEmp.First();
         } else if (companyExists) {
             LoadQBEmployees();
@@ -219,9 +223,7 @@ void TfrmQBExp::FormCreate() {
         if (!FileExists(fnKXEmp)) return;
         mtDummy.Close();
         mtDummy.DefaultFormat = TableFormat::Csv;
-        LoadMemoryTable(fnKXEmp, mtKXEmp);
-        mtKXEmp.UpdateIndexes();
-        ProcessMessages();
+        LoadTableAtStart(*this, fnKXEmp, mtKXEmp);
         fKXEmpLoaded = mtKXEmp.Active() && mtKXEmp.RecordCount() > 0;
         view_.SetLabelText(TLabel::lbCount2, TimeSystemCountText(mtKXEmp));
     });
@@ -459,8 +461,10 @@ void TfrmQBExp::OpenPayroll1Click() {
     });
 }
 
+PayrollTables TfrmQBExp::Tables() { return PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo}; }
+
 PayrollCheck TfrmQBExp::Check() {
-    return PayrollCheck{PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo}, *fInvEmps, *fInvCodes, *this,
+    return PayrollCheck{Tables(), *fInvEmps, *fInvCodes, *this,
                         [this](const std::vector<std::string>& lines) { ShowReport(lines); }};
 }
 
@@ -468,7 +472,7 @@ PayrollPosting TfrmQBExp::Posting(const QBExchange& exchange) {
     // The pass tells its counts just before its report.
     auto counts = std::make_shared<std::optional<TPostingCounts>>();
     return PayrollPosting{exchange,
-                          PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo},
+                          Tables(),
                           fnPayrollRows,
                           fLog.get(),
                           clock_,
@@ -517,7 +521,7 @@ void TfrmQBExp::ForgetArchivedPayrollFile() {
 void TfrmQBExp::CheckPayrollWithQB1Click() {
     RunCommand([this] {
         const QBExchange exchange = Exchange();
-        CheckPayrollWithQB(PayrollQBCheck{exchange, PayrollTables{mtPay, mtQBEmp, mtQBPay, mtKXEmp, FlagTMarlo},
+        CheckPayrollWithQB(PayrollQBCheck{exchange, Tables(),
                                           JournalFile(), ReportTo(TReportKind::Check)});
     });
 }

@@ -182,6 +182,7 @@ private:
     WageItemImport WageItemImportOf(const QBExchange& exchange);
     std::optional<std::string> ChooseFile(std::string_view filter);
     EmployeeLinking Linking();
+    PayrollTables Tables();
     PayrollCheck Check();
     PayrollPosting Posting(const QBExchange& exchange);
     // The posting journal, beside the configuration file.
