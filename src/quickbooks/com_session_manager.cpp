@@ -171,16 +171,6 @@ private:
     IDispatch* set_;
 };
 
-// The request processor answers with the text itself.
-class TextResponseSet final : public IQBResponseSet {
-public:
-    explicit TextResponseSet(std::string text) : text_(std::move(text)) {}
-    std::string ToXMLString() override { return text_; }
-
-private:
-    std::string text_;
-};
-
 // An entry point COM could not give: not registered for this bitness, or
 // some other failure with its text.
 struct CreationFailure {

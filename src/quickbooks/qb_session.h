@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace kvr {
 
@@ -21,6 +22,17 @@ class IQBResponseSet {
 public:
     virtual ~IQBResponseSet() = default;
     virtual std::string ToXMLString() = 0;
+};
+
+// A response set that holds its text already, for session managers that are
+// answered with the text itself (the request processor, the simulator).
+class TextResponseSet final : public IQBResponseSet {
+public:
+    explicit TextResponseSet(std::string text) : text_(std::move(text)) {}
+    std::string ToXMLString() override { return text_; }
+
+private:
+    std::string text_;
 };
 
 // Every operation raises EQBSessionError (qb_error.h) when it fails.

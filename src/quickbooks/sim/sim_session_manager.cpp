@@ -14,15 +14,6 @@ namespace kvr::qbsim {
 
 namespace {
 
-class TextResponseSet final : public IQBResponseSet {
-public:
-    explicit TextResponseSet(std::string text) : text_(std::move(text)) {}
-    std::string ToXMLString() override { return text_; }
-
-private:
-    std::string text_;
-};
-
 [[noreturn]] void OutOfOrder(const char* text) { throw EQBSessionError(kQBErrOrder, text); }
 
 }  // namespace
