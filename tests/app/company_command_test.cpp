@@ -36,11 +36,7 @@ protected:
     TempDir dir_;
 };
 
-int Lines(const std::string& text) {
-    int lines = 0;
-    for (char c : text) lines += c == '\n';
-    return lines;
-}
+int LineCount(const std::string& text) { return static_cast<int>(Lines(text).size()); }
 
 TEST_F(CompanyCommand, WrongArgumentsExitWithUsage) {
     const std::string file = Quoted(dir_.File("c.qbw"));
@@ -64,18 +60,18 @@ TEST_F(CompanyCommand, DemoCompanyListsItsEmployeesAndWageItems) {
     EXPECT_EQ(FirstLine(employees.out),
               "ListID\tName\tIsActive\tFirstName\tMiddleName\tLastName\tAddr1\tHiredDate\tTimeCreated\tTimeModified\t"
               "EditSequence");
-    EXPECT_EQ(Lines(employees.out), 26);
+    EXPECT_EQ(LineCount(employees.out), 26);
     EXPECT_NE(employees.out.find("\tMary O'Brien\ttrue\tMary\t\tO'Brien\t"), std::string::npos);
     EXPECT_NE(employees.out.find("\t\xc5\x81ukasz\t"), std::string::npos);
 
     const ProcessResult wages = Run("list " + file + " wage-items");
     ASSERT_EQ(wages.exitCode, 0) << wages.err;
     EXPECT_EQ(FirstLine(wages.out), "ListID\tName\tIsActive\tWageType\tTimeCreated\tTimeModified\tEditSequence");
-    EXPECT_EQ(Lines(wages.out), 7);
+    EXPECT_EQ(LineCount(wages.out), 7);
 
     const ProcessResult time = Run("list " + file + " time");
     EXPECT_EQ(time.exitCode, 0);
-    EXPECT_EQ(Lines(time.out), 1);
+    EXPECT_EQ(LineCount(time.out), 1);
 }
 
 TEST_F(CompanyCommand, RequestPrintsTheResponseAndStoresTheEntry) {
@@ -100,7 +96,7 @@ TEST_F(CompanyCommand, RequestPrintsTheResponseAndStoresTheEntry) {
               std::string::npos)
         << response.out;
     const ProcessResult time = Run("list " + Quoted(path) + " time");
-    EXPECT_EQ(Lines(time.out), 2);
+    EXPECT_EQ(LineCount(time.out), 2);
     EXPECT_NE(time.out.find("\t2018-03-05\t" + listID + "\tJohn Smith\tPT8H30M0S\t" + wageID + "\tRegular Pay\tNotBillable\t"),
               std::string::npos)
         << time.out;

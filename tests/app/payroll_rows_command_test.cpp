@@ -18,17 +18,6 @@ const std::string kTool = KVRTOOL_PATH;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-// The lines of text, without their line feeds.
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
 class PayrollRowsCommandTest : public testing::Test {
 protected:
     // The demo folder with its employees linked by Auto Link and the earn

@@ -37,16 +37,6 @@ const std::string kBusy = "[error] " + std::string(kAnotherPostingRunning);
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> fields;
     for (std::size_t start = 0;;) {
