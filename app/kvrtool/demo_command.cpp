@@ -108,12 +108,12 @@ const char* const kLastNames[] = {
     "Abbott", "Baker", "Carter", "Dunn", "Ellis", "Fischer", "Grant", "Hughes", "Ingram", "Jensen",
     "Keller", "Lambert", "Mason", "Novak", "Olsen", "Parker", "Quinn", "Reyes", "Schmidt", "Turner",
     "Underwood", "Vogel", "Walsh", "Young", "Zimmerman", "B\xE9langer", "C\xF4t\xE9", "Dub\xE9", "Fern\xE1ndez",
-    "G\xF3mez", "Hern\xE1ndez", "L\xF3pez", "Ni\xF1o", "Pe\xF1" "a", "Ram\xEDrez", "S\xE1nchez", "Tremblay",
+    "G\xF3mez", "Hern\xE1ndez", "L\xF3pez", "Ni\xF1o", "Pe\xF1\x61", "Ram\xEDrez", "S\xE1nchez", "Tremblay",
     "Gagnon", "Roy", "Gauthier"};
 const char* const kFirstNames[] = {
     "Aaron", "Abigail", "Adam", "Alice", "Amelia", "Andr\xE9", "Anna", "Ben", "Chlo\xE9", "Daniel",
     "Emma", "Ethan", "Grace", "H\xE9l\xE8ne", "Henry", "Isabel", "Jack", "Julia", "Liam", "Lucas",
-    "Mia", "Noah", "Olivia", "Owen", "Ren\xE9" "e", "Ryan", "Sophie", "Thomas", "Victor", "Zoe"};
+    "Mia", "Noah", "Olivia", "Owen", "Ren\xE9\x65", "Ryan", "Sophie", "Thomas", "Victor", "Zoe"};
 const char* const kDepts[] = {"Office", "Plant", "Ship", "Maint"};
 
 // Made-up employee number `n` (from 0), after the demo's own: names repeat,
