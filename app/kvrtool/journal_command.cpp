@@ -88,12 +88,13 @@ int RunJournalCommand(const Args& args) {
     const bool last = args.size() == 2 && args[1] == "--last";
     if (args.empty() || args.size() > 2 || (args.size() == 2 && !last)) return Usage();
     std::error_code error;
-    if (!fs::is_directory(args[0], error)) {
+    const fs::path folder = FsPath(PathFromCommandLine(args[0]));
+    if (!fs::is_directory(folder, error)) {
         std::fprintf(stderr, "\"%s\" is not a folder\n", args[0].c_str());
         return Usage();
     }
     // The program's spelling of the path, which the journal's reader takes.
-    const std::string path = PathFromFs(fs::path(args[0]) / kJournalFileName);
+    const std::string path = PathFromFs(folder / kJournalFileName);
     // Read as a stream: a row is printed as soon as it is read, so that a
     // journal of millions of rows costs no more memory than its passes.
     std::unordered_map<std::int64_t, JournalPass> passes;
