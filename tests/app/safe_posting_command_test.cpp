@@ -140,6 +140,20 @@ protected:
         EXPECT_EQ(Distinct(entries).size(), entries.size());
     }
 
+    // One round of the race: two posts started together from the two folders,
+    // every odd round beside another user who holds the company file in
+    // multi-user mode, so that both runs' sessions can run together. Returns
+    // how many of the two runs were kept out by the other.
+    int PostTwiceAtOnceAndExpectEveryRowOnce(int round, int rows, const std::string& first,
+                                             const std::string& second) {
+        std::optional<THolder> otherUser;
+        if (round % 2 == 1) otherUser.emplace(dir_, "multi-user", company_);
+        const auto outputs = PostTwiceAtOnce(first, second);
+        otherUser.reset();
+        ExpectEveryRowOnce(rows, outputs);
+        return Contains(outputs.first, kBusy) + Contains(outputs.second, kBusy);
+    }
+
     void ResetFolder(const std::filesystem::path& pristine) {
         std::filesystem::remove_all(folder_);
         std::filesystem::copy(pristine, folder_, std::filesystem::copy_options::recursive);
@@ -200,14 +214,7 @@ TEST_F(SafePostingCommand, TwoPostsAtOnceOverOneFolderPostEveryRowOnceAlsoBeside
     for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE(round);
         ResetFolder(pristine);
-        // Every other round another user has the company file open in
-        // multi-user mode, so that both runs' sessions can run together.
-        std::optional<THolder> otherUser;
-        if (round % 2 == 1) otherUser.emplace(dir_, "multi-user", company_);
-        const auto outputs = PostTwiceAtOnce(folder_, folder_);
-        otherUser.reset();
-        ExpectEveryRowOnce(rows, outputs);
-        kept += Contains(outputs.first, kBusy) + Contains(outputs.second, kBusy);
+        kept += PostTwiceAtOnceAndExpectEveryRowOnce(round, rows, folder_, folder_);
         // Each pass has a number of its own.
         std::set<std::int64_t> numbers;
         const PostingJournal journal = ReadPostingJournal(journal_);
@@ -231,12 +238,7 @@ TEST_F(SafePostingCommand, TwoFoldersOverOneCompanyFilePostingAtOncePostEveryRow
         std::filesystem::remove_all(second);
         std::filesystem::copy(pristine, second, std::filesystem::copy_options::recursive);
         std::filesystem::remove(second + "/Korvex Demo.qbw");
-        std::optional<THolder> otherUser;
-        if (round % 2 == 1) otherUser.emplace(dir_, "multi-user", company_);
-        const auto outputs = PostTwiceAtOnce(folder_, second);
-        otherUser.reset();
-        ExpectEveryRowOnce(rows, outputs);
-        kept += Contains(outputs.first, kBusy) + Contains(outputs.second, kBusy);
+        kept += PostTwiceAtOnceAndExpectEveryRowOnce(round, rows, folder_, second);
     }
     EXPECT_GT(kept, 0);
 }
