@@ -22,7 +22,21 @@ const std::string kRequest =
     "<HostQueryRq requestID=\"1\"/>\r\n</QBXMLMsgsRq>\r\n</QBXML>\r\n";
 const std::string kAnswer = "<?xml version=\"1.0\" ?>\r\n<QBXML><QBXMLMsgsRs/></QBXML>\r\n";
 
-using RequestProcessorTest = ComDoubleTest;
+class RequestProcessorTest : public ComDoubleTest {
+protected:
+    // A whole conversation through the session manager the client creates,
+    // which must be QBFC13 in this process.
+    void ExpectQBFC13AnswersInThisProcess() {
+        const auto manager = CoQBSessionManager();
+        EXPECT_EQ(manager->Description(), "the QBFC13 session manager, in this 64-bit program");
+        manager->OpenConnection("", kAppName);
+        manager->BeginSession("", omDontCare);
+        EXPECT_EQ(manager->DoRequestsFromXMLString(kRequest)->ToXMLString(), kAnswer);
+        manager->EndSession();
+        manager->CloseConnection();
+        EXPECT_EQ(Created(), (Lines{{"Created", "QBFC13.QBSessionManager", "64"}}));
+    }
+};
 
 TEST_F(RequestProcessorTest, TheConversationCarriesTheSessionTicket) {
     Script({{"company", "C:\\QuickBooks\\Korvex.qbw"}, {"answer", kAnswer}});
@@ -99,14 +113,7 @@ TEST_F(RequestProcessorTest, EachFailureReachesTheCallerWithItsCodeAndText) {
 
 TEST_F(RequestProcessorTest, WithoutTheRequestProcessorQBFC13IsTaken) {
     Script({{"absent", comdouble::kRequestProcessorProgID}, {"answer", kAnswer}});
-    const auto manager = CoQBSessionManager();
-    EXPECT_EQ(manager->Description(), "the QBFC13 session manager, in this 64-bit program");
-    manager->OpenConnection("", kAppName);
-    manager->BeginSession("", omDontCare);
-    EXPECT_EQ(manager->DoRequestsFromXMLString(kRequest)->ToXMLString(), kAnswer);
-    manager->EndSession();
-    manager->CloseConnection();
-    EXPECT_EQ(Created(), (Lines{{"Created", "QBFC13.QBSessionManager", "64"}}));
+    ExpectQBFC13AnswersInThisProcess();
 }
 
 // The request processor's registration itself removed, as on a computer
@@ -119,14 +126,7 @@ TEST_F(RequestProcessorTest, WithTheRequestProcessorUnregisteredQBFC13IsTaken) {
         ~Reregister() { run(); }
     } reregister{[this] { EXPECT_EQ(RunRegistration("DllRegisterServer"), S_OK); }};
     Script({{"answer", kAnswer}});
-    const auto manager = CoQBSessionManager();
-    EXPECT_EQ(manager->Description(), "the QBFC13 session manager, in this 64-bit program");
-    manager->OpenConnection("", kAppName);
-    manager->BeginSession("", omDontCare);
-    EXPECT_EQ(manager->DoRequestsFromXMLString(kRequest)->ToXMLString(), kAnswer);
-    manager->EndSession();
-    manager->CloseConnection();
-    EXPECT_EQ(Created(), (Lines{{"Created", "QBFC13.QBSessionManager", "64"}}));
+    ExpectQBFC13AnswersInThisProcess();
 }
 
 // Here the double is registered for 64-bit programs only, so the bridge
