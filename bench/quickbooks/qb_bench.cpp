@@ -1,10 +1,12 @@
 // The simulated QuickBooks' own cost: per accepted TimeTrackingAdd and per
 // employee query over 10,000 employees, so that measurements of the program
 // can tell its cost per posted row from the simulator's.
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "quickbooks/session_thread.h"
 #include "quickbooks/sim/company_file.h"
 #include "quickbooks/sim/sim_session_manager.h"
 #include "test_support/temp_dir.h"
@@ -51,15 +53,15 @@ std::string Envelope(const std::string& body, const char* onError) {
            std::string(onError) + "\">\r\n" + body + "\r\n</QBXMLMsgsRq>\r\n</QBXML>\r\n";
 }
 
-void BM_TimeTrackingAdd(benchmark::State& state) {
-    BenchCompany company(100);
+// One accepted TimeTrackingAdd per request in one session, as a posting pass
+// sends them.
+void PostEntries(benchmark::State& state, IQBSessionManager& manager, const BenchCompany& company) {
     const std::string request = Envelope(
         "<TimeTrackingAddRq requestID=\"1\"><TimeTrackingAdd><TxnDate>2018-03-05</TxnDate><EntityRef><ListID>" +
             company.EmployeeID() + "</ListID></EntityRef><Duration>PT8H30M</Duration><PayrollItemWageRef><ListID>" +
             company.WageID() + "</ListID></PayrollItemWageRef><BillableStatus>NotBillable</BillableStatus>"
                                "</TimeTrackingAdd></TimeTrackingAddRq>",
         "continueOnError");
-    qbsim::SimSessionManager manager;
     manager.OpenConnection("", "Korvex Payroll Interface");
     manager.BeginSession(company.Path(), omDontCare);
     for (auto _ : state) {
@@ -70,9 +72,26 @@ void BM_TimeTrackingAdd(benchmark::State& state) {
     manager.EndSession();
     manager.CloseConnection();
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TimeTrackingAdd(benchmark::State& state) {
+    BenchCompany company(100);
+    qbsim::SimSessionManager manager;
+    PostEntries(state, manager, company);
     state.SetLabel("per accepted TimeTrackingAdd, one per request, one session");
 }
 BENCHMARK(BM_TimeTrackingAdd)->Unit(benchmark::kMicrosecond);
+
+// The same through the thread the window serves its session manager from:
+// the difference is what handing each call to that thread costs.
+void BM_TimeTrackingAddOnItsOwnThread(benchmark::State& state) {
+    BenchCompany company(100);
+    TSessionManagerThread manager([] { return std::make_unique<qbsim::SimSessionManager>(); },
+                                  TSessionManagerThread::Wait());
+    PostEntries(state, manager, company);
+    state.SetLabel("the same, the session manager on a thread of its own");
+}
+BENCHMARK(BM_TimeTrackingAddOnItsOwnThread)->Unit(benchmark::kMicrosecond);
 
 void BM_EmployeeQuery10000(benchmark::State& state) {
     BenchCompany company(10000);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "quickbooks/qb_session.h"
+#include "quickbooks/session_thread.h"
 #include "quickbooks/sim/sim_session_manager.h"
 #include "qb_test_company.h"
 
@@ -20,6 +21,12 @@ struct Implementation {
 const Implementation kImplementations[] = {
     {"CoQBSessionManager", [] { return CoQBSessionManager(); }},
     {"Simulator", [] { return std::make_unique<qbsim::SimSessionManager>(); }},
+    // As the window uses it: served from a thread of its own.
+    {"SimulatorOnItsOwnThread",
+     [] {
+         return std::make_unique<TSessionManagerThread>([] { return std::make_unique<qbsim::SimSessionManager>(); },
+                                                        TSessionManagerThread::Wait());
+     }},
 };
 
 constexpr const char* kAppName = "Korvex Payroll Interface";

@@ -10,6 +10,7 @@
 #include "com_double_fixture.h"
 #include "quickbooks/qb_error.h"
 #include "quickbooks/qb_session.h"
+#include "quickbooks/session_thread.h"
 
 namespace kvr::test {
 namespace {
@@ -63,6 +64,35 @@ TEST_F(ComSessionTest, TheSixCallsReachTheServerInOrderWithTheirArguments) {
     };
     EXPECT_EQ(Journal(), expected);
     EXPECT_EQ(Created(), (Lines{{"Created", "QBFC13.QBSessionManager", "64"}}));
+    EXPECT_EQ(LiveObjects(), 0);
+}
+
+// The window serves the session manager from a thread of its own: COM is
+// initialised there, and the text of the answer is read there before the
+// session ends.
+TEST_F(ComSessionTest, OnAThreadOfItsOwnTheCallsReachTheServerAndThisThreadKeepsNoCom) {
+    Script({{"company", "C:\\QuickBooks\\Korvex Demo.qbw"}, {"answer", kAnswer}});
+    {
+        TSessionManagerThread manager([] { return CoQBSessionManager(); }, TSessionManagerThread::Wait());
+        manager.OpenConnection("", kAppName);
+        manager.BeginSession("", omDontCare);
+        EXPECT_EQ(manager.GetCurrentCompanyFileName(), "C:\\QuickBooks\\Korvex Demo.qbw");
+        EXPECT_EQ(manager.DoRequestsFromXMLString(kRequest)->ToXMLString(), kAnswer);
+        manager.EndSession();
+        manager.CloseConnection();
+        ExpectComUninitialised();
+    }
+    const Lines expected = {
+        {"OpenConnection", "", kAppName},
+        {"BeginSession", "", "2"},
+        {"GetCurrentCompanyFileName"},
+        {"DoRequestsFromXMLString", kRequest},
+        {"ToXMLString"},
+        {"Released"},
+        {"EndSession"},
+        {"CloseConnection"},
+    };
+    EXPECT_EQ(Journal(), expected);
     EXPECT_EQ(LiveObjects(), 0);
 }
 
