@@ -66,24 +66,33 @@ void ClearTimeSystemLinks(TMemTable& mtKXEmp, IStatusReport& status) {
 void LoadEmployeeList(const EmployeeImport& import) {
     IStatusReport& status = import.exchange.status;
     status.ShowOperation("Load New Employees");
+    bool complete = true;
     {
         const TBusyPointer busy(import.showBusyPointer);
-        LoadQBEmployees(import);
+        complete = LoadQBEmployees(import);
         CallIfSet(import.showEmployeesPage);
     }
-    status.ShowProgress("Complete");
+    status.ShowProgress(complete ? "Complete" : std::string(kCancelledByOperator));
 }
 
-void LoadQBEmployees(const EmployeeImport& import) {
+bool LoadQBEmployees(const EmployeeImport& import) {
     IStatusReport& status = import.exchange.status;
     status.ShowOperation("Load QB Employee List");
     status.ShowProgress("Processing");
     TMemTable& mtQBEmp = import.mtQBEmp;
     if (mtQBEmp.FieldCount() == 0) CreateQBEmployeeTable(mtQBEmp);
     CallIfSet(import.clearShowOnlyUnjoined);
-    SendPagedListQuery(import.exchange, rkEmployees, [&](TxdataNode* record) { ReadEmployee(mtQBEmp, *record); });
+    bool complete = false;
+    {
+        // The grid takes the import as one change at its end: told of
+        // every record, a window spends more on its rows than the import.
+        const TControlsDisabled quietViews(mtQBEmp);
+        complete = SendPagedListQuery(import.exchange, rkEmployees,
+                                      [&](TxdataNode* record) { ReadEmployee(mtQBEmp, *record); });
+    }
     CallIfSet(import.showEmployeeCount, std::to_string(mtQBEmp.RecordCount()) + " Employees");
-    status.ShowProgress("Complete");
+    status.ShowProgress(complete ? "Complete" : std::string(kCancelledByOperator));
+    return complete;
 }
 
 void ReadEmployee(TMemTable& mtQBEmp, const TxdataNode& record) {

@@ -41,8 +41,10 @@ void LoadEmployeeList(const EmployeeImport& import);
 // Sends the employee query, in pages while they come back full (list_pages.h),
 // and stores every record with ReadEmployee, its values decoded; sets
 // the count label. Errors of the exchange and of converting a record reach
-// the caller; rows stored before stay.
-void LoadQBEmployees(const EmployeeImport& import);
+// the caller; rows stored before stay. The operator may stop it between
+// records (list_pages.h): the rows refreshed so far stay, the count is set,
+// and false is returned.
+bool LoadQBEmployees(const EmployeeImport& import);
 
 // Refreshes the row whose "ListID" is the record's, or adds one. A row the
 // table refuses to store (a ListID its unique index holds already) is dropped

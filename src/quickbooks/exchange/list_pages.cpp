@@ -33,7 +33,11 @@ std::unique_ptr<TxdataNode> BuildListPageRequest(QBRequestKind kind, const std::
     return WrapQBXMLRequest(std::move(messageSet));
 }
 
-void SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const TxdataNodeAction& readRecord) {
+bool SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const TxdataNodeAction& readRecord) {
+    // Asked before anything is sent, so that the window offers to stop while
+    // QuickBooks is still answering.
+    bool cancelled = exchange.status.CancelRequested();
+    if (cancelled) return false;
     std::unordered_set<std::string> seen;
     seen.reserve(kListPageSize);
     int received = 0;
@@ -42,6 +46,7 @@ void SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const Tx
     // names come in order, so an earlier one also sorts at or before it.
     std::string fromName;
     const TxdataNodeAction readPage = [&](TxdataNode* record) {
+        if (cancelled || (cancelled = exchange.status.CancelRequested())) return;
         ++received;
         // Assigned in place, so that a page of names takes no string of its own for each.
         const std::string name = ResponseValue(*record, "Name");
@@ -51,15 +56,16 @@ void SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const Tx
         readRecord(record);
     };
     SendListQuery(exchange, kind, readPage);
-    while (received >= kListPageSize && fresh > 0) {
+    while (!cancelled && received >= kListPageSize && fresh > 0) {
         // An empty FromName would ask for the first page again.
-        if (fromName.empty()) return;
+        if (fromName.empty()) return true;
         received = 0;
         fresh = 0;
         BuildListPageRequest(kind, fromName)->FormatXml(&exchange.memResults);
         AddQBXMLHeader(exchange.memResults, exchange);
         ProcessQBRequest(exchange, kind, readPage);
     }
+    return !cancelled;
 }
 
 }  // namespace kvr

@@ -23,7 +23,10 @@ std::unique_ptr<TxdataNode> BuildListPageRequest(QBRequestKind kind, const std::
 // pages while a page comes back full and brings a record not seen before;
 // every record whose ListID has not been seen is handed to readRecord, once,
 // in the order received. Errors reach the caller; records handed on before
-// keep their effects.
-void SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const TxdataNodeAction& readRecord);
+// keep their effects. The operator may stop the import (the status's
+// CancelRequested, asked before the first page is sent and before each
+// record): no record or page follows, those handed on keep their effects,
+// and false is returned; true when the list was read to its end.
+bool SendPagedListQuery(const QBExchange& exchange, QBRequestKind kind, const TxdataNodeAction& readRecord);
 
 }  // namespace kvr

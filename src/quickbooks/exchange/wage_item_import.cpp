@@ -16,23 +16,25 @@ namespace kvr {
 void LoadWageTypes(const WageItemImport& import) {
     IStatusReport& status = import.exchange.status;
     status.ShowOperation("Load Wage Types");
+    bool complete = true;
     {
         const TBusyPointer busy(import.showBusyPointer);
-        LoadQBPayTypes(import);
+        complete = LoadQBPayTypes(import);
     }
-    status.ShowProgress("Complete");
+    status.ShowProgress(complete ? "Complete" : std::string(kCancelledByOperator));
     CallIfSet(import.showWageTypesPage);
 }
 
-void LoadQBPayTypes(const WageItemImport& import) {
+bool LoadQBPayTypes(const WageItemImport& import) {
     try {
         TMemTable& mtQBPay = import.mtQBPay;
         if (mtQBPay.FieldCount() == 0) CreateQBWageTable(mtQBPay);
-        SendPagedListQuery(import.exchange, rkWageItems,
-                      [&](TxdataNode* record) { ReadWageItem(mtQBPay, import.fPIDMax, *record); });
+        return SendPagedListQuery(import.exchange, rkWageItems,
+                                  [&](TxdataNode* record) { ReadWageItem(mtQBPay, import.fPIDMax, *record); });
     } catch (const std::exception& e) {
         import.exchange.boxes.ShowError(ErrorBoxText("LoadQBPayTypes:", e));
     }
+    return true;
 }
 
 void ReadWageItem(TMemTable& mtQBPay, std::int32_t& fPIDMax, const TxdataNode& record) {

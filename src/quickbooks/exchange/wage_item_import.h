@@ -32,7 +32,8 @@ void LoadWageTypes(const WageItemImport& import);
 // (list_pages.h), and stores every record with ReadWageItem. Shows
 // any error itself as "LoadQBPayTypes:" and its text, with the hint of a
 // session manager failure on a line of its own; rows stored before stay.
-void LoadQBPayTypes(const WageItemImport& import);
+// False when the operator stopped it between records (list_pages.h).
+bool LoadQBPayTypes(const WageItemImport& import);
 
 // Refreshes the row whose "ListID" is the record's, or adds one with the
 // earn code NextPID gives; values are stored decoded (response_values.h).
