@@ -12,8 +12,10 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include <chrono>
 #include <exception>
 
+#include "quickbooks/session_thread.h"
 #include "support/collation.h"
 #include "support/ini_file.h"
 
@@ -26,7 +28,7 @@
 namespace kvr::gui {
 
 TMainForm::TMainForm(const std::string& folder, TfrmQBExp::SessionManagerFactory factory)
-    : frm_(std::make_unique<TfrmQBExp>(*this, folder, std::move(factory))) {
+    : frm_(std::make_unique<TfrmQBExp>(*this, folder, OnItsOwnThread(std::move(factory)))) {
     setObjectName("frmQBExp");
     korvexNames_ = std::make_unique<TKorvexNames>(frm_->mtKXEmp);
     BuildMenus();
@@ -54,6 +56,27 @@ TMainForm::~TMainForm() {
     delete PageControl1_;
     korvexNames_.reset();
     frm_.reset();
+}
+
+TfrmQBExp::SessionManagerFactory TMainForm::OnItsOwnThread(TfrmQBExp::SessionManagerFactory factory) {
+    return [this, factory = std::move(factory)]() -> std::unique_ptr<IQBSessionManager> {
+        return std::make_unique<TSessionManagerThread>(factory,
+                                                       [this](std::future<void>& finished) { WaitTurning(finished); });
+    };
+}
+
+void TMainForm::WaitTurning(std::future<void>& finished) {
+    // Most answers while posting come within a millisecond: those are taken
+    // without a turn of the event loop, which the posting makes between its
+    // rows anyway. The slice is short enough that the window never seems to
+    // stop, long enough that waiting costs next to nothing.
+    constexpr auto kQuickAnswer = std::chrono::milliseconds(2);
+    constexpr auto kSlice = std::chrono::milliseconds(10);
+    if (finished.wait_for(kQuickAnswer) == std::future_status::ready) return;
+    while (finished.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        frm_->ProcessMessages();
+        finished.wait_for(kSlice);
+    }
 }
 
 void TMainForm::Start() {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +90,10 @@ private:
         QAction* action = nullptr;
         QAbstractButton* button = nullptr;
     };
+    // The session managers factory makes, each served from a thread of its
+    // own while the window waits turning its event loop.
+    TfrmQBExp::SessionManagerFactory OnItsOwnThread(TfrmQBExp::SessionManagerFactory factory);
+    void WaitTurning(std::future<void>& finished);
     void BuildMenus();
     QWidget* BuildEmployeesPage();
     QWidget* BuildWageTypesPage();
