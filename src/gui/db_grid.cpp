@@ -4,9 +4,11 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "gui/qt_text.h"
 
@@ -19,6 +21,8 @@ namespace {
 constexpr std::size_t kMeasureSlack = 3;
 // A table longer than this is fitted to an even sample of its rows.
 constexpr int kRowsMeasured = 50000;
+// After a reset, rows measured at one turn of the event loop.
+constexpr int kRowsPerTurn = 8000;
 // A column fits at most this many average characters.
 constexpr int kMaxFitCharacters = 45;
 
@@ -44,7 +48,7 @@ TDBGrid::TDBGrid(TMemTable& table, bool editable, Selection selection, TGridHook
     connect(model_, &TTableModel::currentRowMoved, this, &TDBGrid::FollowTable);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { sizing_ = true; });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
-        FitColumns();
+        FitAfterReset();
         FollowTable(model_->Table().RecNo());
     });
     connect(model_, &QAbstractItemModel::rowsInserted, this,
@@ -81,6 +85,26 @@ void TDBGrid::SectionResized(int column, int newSize) {
 }
 
 void TDBGrid::FitColumns() {
+    SizeToTitles();
+    ++measuring_;  // a measuring begun by a reset before is stale now
+    MeasureRows(0, std::numeric_limits<int>::max());
+}
+
+void TDBGrid::FitAfterReset() {
+    SizeToTitles();
+    const unsigned measuring = ++measuring_;
+    QTimer::singleShot(0, this, [this, measuring] { MeasureInTurns(measuring, 0); });
+}
+
+void TDBGrid::MeasureInTurns(unsigned measuring, int first) {
+    // A later reset or fit started its own.
+    if (measuring != measuring_) return;
+    const int next = MeasureRows(first, kRowsPerTurn);
+    if (next >= model_->rowCount()) return;
+    QTimer::singleShot(0, this, [this, measuring, next] { MeasureInTurns(measuring, next); });
+}
+
+void TDBGrid::SizeToTitles() {
     sizing_ = true;
     const int columns = model_->columnCount();
     longest_.assign(static_cast<std::size_t>(columns), 0);
@@ -91,11 +115,17 @@ void TDBGrid::FitColumns() {
                                                       : horizontalHeader()->sectionSizeHint(column));
     }
     sizing_ = false;
+}
+
+int TDBGrid::MeasureRows(int first, int count) {
+    const int columns = model_->columnCount();
+    if (longest_.size() != static_cast<std::size_t>(columns)) longest_.assign(static_cast<std::size_t>(columns), 0);
     const int rows = model_->rowCount();
     const int step = std::max(1, rows / kRowsMeasured);
     // The longest texts of each column by characters, measured at the end.
     std::vector<std::vector<std::string>> candidates(static_cast<std::size_t>(columns));
-    for (int row = 0; row < rows; row += step) {
+    int row = first;
+    for (int measured = 0; row < rows && measured < count; row += step, ++measured) {
         const std::vector<std::string> texts = model_->RowTexts(row);
         for (std::size_t column = 0; column < texts.size() && column < candidates.size(); ++column) {
             const std::string& text = texts[column];
@@ -114,6 +144,7 @@ void TDBGrid::FitColumns() {
         }
     }
     for (int column = 0; column < columns; ++column) WidenTo(column, candidates[static_cast<std::size_t>(column)]);
+    return row;
 }
 
 void TDBGrid::WidenFor(int first, int last) {

@@ -50,6 +50,18 @@ private:
     void CurrentChanged(const QModelIndex& current);
     void TitleClicked(int column);
     void SectionResized(int column, int newSize);
+    // Every column at the operator's width or its title's.
+    void SizeToTitles();
+    // Widens every column nobody sized for up to count of the measured rows
+    // from first (every row, or every n-th of a very long table); returns
+    // the row after the last measured.
+    int MeasureRows(int first, int count);
+    // A load or an import may reset the table several times in one step
+    // (rows, indexes, display formats): the columns are measured after the
+    // last, from the next turn of the event loop on, a few thousand rows a
+    // turn, so that the window is never held up.
+    void FitAfterReset();
+    void MeasureInTurns(unsigned measuring, int first);
     // Widens the columns for the texts of the rows first to last.
     void WidenFor(int first, int last);
     // Widens column for the measured texts; only a column nobody sized.
@@ -63,6 +75,8 @@ private:
     // While the grid sizes its own columns (or the model resets): a resize
     // then is not the operator's.
     bool sizing_ = false;
+    // Counts the measurings begun: one in turns goes on while it is the last.
+    unsigned measuring_ = 0;
     std::map<std::string, int> operatorWidths_;
     // Per column, the character count of its longest text seen so far.
     std::vector<std::size_t> longest_;

@@ -168,9 +168,14 @@ void PostInOneSession(const PayrollPosting& posting, IQBSessionManager& manager,
 // and journaled.
 void PostPayrollInSession(const PayrollPosting& posting, IQBSessionManager& manager, TPassJournal& journal,
                           PostingTally& tally) {
-    const std::vector<PlannedRow> plan = PlanPayrollRows(posting.tables);
+    IStatusReport& status = posting.exchange.status;
+    // Planning and comparing a payroll of many thousand rows take a while:
+    // the window gets its turns meanwhile.
+    const std::vector<PlannedRow> plan = PlanPayrollRows(posting.tables, [&status] { status.ProcessMessages(); });
+    status.ProcessMessages();
     const DuplicateFindings found =
         FindDuplicates(posting.exchange, manager, SendableKeys(plan), journal.History());
+    status.ProcessMessages();
     RecordResolvedSends(journal, found);
     const int differing = found.Count(DuplicateVerdict::Differs);
     const bool replace = differing > 0 && posting.exchange.boxes.Confirm(DiffersQuestion(differing));

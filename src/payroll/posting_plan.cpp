@@ -27,7 +27,8 @@ RowDecision DecidePayrollRow(const TPayrollLinks& links, const PayrollRow& row) 
     return decision;
 }
 
-std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables) {
+std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables, const std::function<void()>& turn) {
+    constexpr std::size_t kRowsBetweenTurns = 8192;
     TMemTable& pay = tables.mtPay;
     std::vector<PlannedRow> plan;
     if (!pay.Active()) return plan;
@@ -49,6 +50,7 @@ std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables) {
             planned.minutes = time->AsInteger();
         }
         plan.push_back(std::move(planned));
+        if (turn && plan.size() % kRowsBetweenTurns == 0) turn();
     });
     return plan;
 }

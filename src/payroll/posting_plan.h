@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +55,9 @@ struct PlannedRow {
 // the date's text are read for the rows that can be sent; their errors (no
 // "Time" field, a date beyond the year 9999) reach the caller before
 // anything is sent.
-std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables);
+// turn, when given, is called every few thousand rows, so that a window
+// gets a turn of its event loop while a large payroll is planned.
+std::vector<PlannedRow> PlanPayrollRows(const PayrollTables& tables, const std::function<void()>& turn = {});
 
 // The keys of the rows that can be sent, null for the others.
 std::vector<const TimeEntryKey*> SendableKeys(const std::vector<PlannedRow>& plan);

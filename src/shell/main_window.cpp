@@ -422,6 +422,8 @@ void TfrmQBExp::ClearShowUnlinkedOnly() {
 
 bool TfrmQBExp::LoadPayroll(const std::string& fileName) {
     const bool loaded = LoadMemoryTable(fileName, mtPay);
+    // The window shows the rows before the grid is prepared for them.
+    ProcessMessages();
     fnPayroll = fileName;
     // The rows of a file that did not load must not be posted, nor the rows
     // held before be posted and archived under its name: the grid empties.
