@@ -19,7 +19,7 @@ TStatusPanels::TStatusPanels(QWidget* parent) : QStatusBar(parent) {
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         // The last panel is cut by the window's edge, as a wider status bar
-        // than its window is; the first two keep their width.
+        // than its window is; the first two start at their width.
         if (i + 1 < panels_.size()) {
             panel->setFixedWidth(widths[i]);
         } else {
@@ -69,7 +69,11 @@ void TStatusPanels::ShowRowProgress(int row, int rows) {
     Changed();
 }
 
-bool TStatusPanels::ShowingDue() const { return pending_->isActive() && pending_->remainingTime() == 0; }
+bool TStatusPanels::ShowingDue() const {
+    // Asked at every row of a long run: the bar's own clock answers, where
+    // asking the timer would ask the event dispatcher each time.
+    return pending_->isActive() && sinceShown_.isValid() && sinceShown_.elapsed() >= kShowIntervalMs;
+}
 
 void TStatusPanels::ShowCancel(bool shown) {
     cancel_->setEnabled(true);
@@ -86,12 +90,20 @@ void TStatusPanels::Changed() {
     }
 }
 
+void TStatusPanels::WidenFor(QLabel* panel, const QString& text) {
+    const int frame = 2 * panel->frameWidth() + panel->contentsMargins().left() + panel->contentsMargins().right();
+    const int needed = panel->fontMetrics().horizontalAdvance(text) + frame + 2 * panel->margin() + 4;
+    if (needed > panel->width()) panel->setFixedWidth(needed);
+}
+
 void TStatusPanels::ShowPending() {
     sinceShown_.start();
     ++showings_;
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         const QString text = ToQt(texts_[i]);
-        if (panels_[i]->text() != text) panels_[i]->setText(text);
+        if (panels_[i]->text() == text) continue;
+        if (i + 1 < panels_.size()) WidenFor(panels_[i], text);
+        panels_[i]->setText(text);
     }
     if (rows_ > 0) {
         // The range first: a row past the old range would be refused.

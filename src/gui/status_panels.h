@@ -1,6 +1,8 @@
-// The window's status bar: three panels of 200, 100 and 500 pixels, and a
-// progress bar with "row N of M" that shows only while a long run reports
-// its rows, with a "Cancel" button beside it while the run can be stopped. A long run reports as often as it likes; the bar shows the
+// The window's status bar: three panels of 200, 100 and up to 500 pixels,
+// the first two widening to the longest text they have shown so that none
+// is cut, and a progress bar with "row N of M" that shows only while a long
+// run reports its rows, with a "Cancel" button beside it while the run can
+// be stopped. A long run reports as often as it likes; the bar shows the
 // latest texts and row at most about 30 times a second, and always the last.
 #pragma once
 
@@ -50,6 +52,9 @@ private:
     // last one was too recent.
     void Changed();
     void ShowPending();
+    // Widens a fixed panel to show text whole; it never narrows again, so
+    // that the bar does not shift with every text.
+    void WidenFor(QLabel* panel, const QString& text);
 
     std::array<QLabel*, 3> panels_{};
     std::array<std::string, 3> texts_;

@@ -58,6 +58,7 @@ private slots:
     void controlsLookDisabledWhileACommandRuns();
     void cancelStopsPostingBetweenRowsAndALaterPostSendsTheRest();
     void cancelStopsAutoLinkKeepingTheLinksMade();
+    void statusPanelsWidenToShowTheirWholeText();
 };
 
 void WindowTest::captionsMenusAndEnablingAtStart() {
@@ -108,8 +109,8 @@ void WindowTest::captionsMenusAndEnablingAtStart() {
     QCOMPARE(Find<QLabel>("lbCount2")->text(), QString("3 Employees"));
     QVERIFY(Find<QLabel>("lbCount2")->alignment() & Qt::AlignRight);
 
-    QCOMPARE(Find<QLabel>("StatusPanel0")->width(), 200);
-    QCOMPARE(Find<QLabel>("StatusPanel1")->width(), 100);
+    QVERIFY(Find<QLabel>("StatusPanel0")->width() >= 200);
+    QVERIFY(Find<QLabel>("StatusPanel1")->width() >= 100);
     QCOMPARE(Find<QLabel>("StatusPanel2")->maximumWidth(), 500);
     QVERIFY(!Find<QWidget>("ProgressBar1")->isVisible());
     QCOMPARE(form->centralWidget()->width(), 742);
@@ -678,6 +679,27 @@ void WindowTest::cancelStopsAutoLinkKeepingTheLinksMade() {
     Trigger("ToolButton2");
     QCOMPARE(form->PanelText(1), std::string("Complete"));
     QCOMPARE(linked(), 3);
+}
+
+void WindowTest::statusPanelsWidenToShowTheirWholeText() {
+    Start();
+    auto* operation = Find<QLabel>("StatusPanel0");
+    auto* progress = Find<QLabel>("StatusPanel1");
+    const auto fits = [](const QLabel* panel) {
+        return panel->contentsRect().width() >= panel->fontMetrics().horizontalAdvance(panel->text());
+    };
+    form->SetPanelText(0, "Operation:Synchronize Employees with a longer name than any");
+    form->SetPanelText(1, " Sending Payroll ... and more");
+    QTRY_COMPARE(operation->text(), QString("Operation:Synchronize Employees with a longer name than any"));
+    QTRY_COMPARE(progress->text(), QString(" Sending Payroll ... and more"));
+    QVERIFY(fits(operation));
+    QVERIFY(fits(progress));
+    QVERIFY(operation->width() > 200);
+    // A shorter text leaves the panel as wide: the bar does not shift.
+    const int wide = operation->width();
+    form->SetPanelText(0, "Operation:Post Payroll");
+    QTRY_COMPARE(operation->text(), QString("Operation:Post Payroll"));
+    QCOMPARE(operation->width(), wide);
 }
 
 }  // namespace kvr::gui::test
