@@ -4,19 +4,28 @@
 #include <chrono>
 #include <utility>
 
+#ifdef _WIN32
+#include "support/windows_api.h"
+#endif
+
 namespace kvr {
 
+namespace {
+
+#ifdef _WIN32
+void* NewWakeEvent() { return CreateEventW(nullptr, FALSE, FALSE, nullptr); }
+#else
+void* NewWakeEvent() { return nullptr; }
+#endif
+
+}  // namespace
+
 TSessionManagerThread::TSessionManagerThread(const Factory& create, Wait wait)
-    : wait_(std::move(wait)), thread_([this] { Serve(); }) {
+    : wait_(std::move(wait)), wakeEvent_(NewWakeEvent()), thread_([this] { Serve(); }) {
     try {
         Call([this, &create] { manager_ = create(); });
     } catch (...) {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
+        Stop();
         throw;
     }
 }
@@ -26,12 +35,26 @@ TSessionManagerThread::~TSessionManagerThread() {
     std::future<void> released = release.get_future();
     Post(std::move(release));
     released.wait();
+    Stop();
+}
+
+void TSessionManagerThread::Stop() {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
+    Wake();
     thread_.join();
+#ifdef _WIN32
+    if (wakeEvent_) CloseHandle(wakeEvent_);
+#endif
+}
+
+void TSessionManagerThread::Wake() const {
+    wake_.notify_one();
+#ifdef _WIN32
+    if (wakeEvent_) SetEvent(wakeEvent_);
+#endif
 }
 
 void TSessionManagerThread::Post(std::packaged_task<void()> task) const {
@@ -40,7 +63,7 @@ void TSessionManagerThread::Post(std::packaged_task<void()> task) const {
         tasks_.push_back(std::move(task));
         queued_.store(true, std::memory_order_release);
     }
-    wake_.notify_one();
+    Wake();
 }
 
 void TSessionManagerThread::Call(std::function<void()> call) const {
@@ -71,18 +94,51 @@ void TSessionManagerThread::Serve() {
             std::this_thread::yield();
         }
         std::packaged_task<void()> task;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-            if (tasks_.empty()) return;
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-            queued_.store(!tasks_.empty(), std::memory_order_release);
-        }
+        if (!NextTask(task)) return;
         // The task keeps the call's error for the caller.
         task();
     }
 }
+
+bool TSessionManagerThread::TakeTask(std::packaged_task<void()>& task) const {
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
+    queued_.store(!tasks_.empty(), std::memory_order_release);
+    return true;
+}
+
+#ifdef _WIN32
+bool TSessionManagerThread::NextTask(std::packaged_task<void()>& task) const {
+    for (;;) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!tasks_.empty()) return TakeTask(task);
+            if (stopping_) return false;
+        }
+        // A COM apartment's thread keeps its window messages flowing while it
+        // waits: the session manager's objects may rely on them between calls.
+        const HANDLE wakeEvent = static_cast<HANDLE>(wakeEvent_);
+        if (!wakeEvent) {
+            Sleep(1);
+            continue;
+        }
+        if (MsgWaitForMultipleObjects(1, &wakeEvent, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+    }
+}
+#else
+bool TSessionManagerThread::NextTask(std::packaged_task<void()>& task) const {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+    if (tasks_.empty()) return false;
+    return TakeTask(task);
+}
+#endif
 
 void TSessionManagerThread::OpenConnection(const std::string& appID, const std::string& appName) {
     Call([&] { manager_->OpenConnection(appID, appName); });

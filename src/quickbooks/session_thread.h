@@ -52,7 +52,15 @@ private:
     // error reaches the caller.
     void Call(std::function<void()> call) const;
     void Post(std::packaged_task<void()> task) const;
+    void Wake() const;
+    // Ends the thread once the tasks posted before have run.
+    void Stop();
     void Serve();
+    // Waits for the next task (on Windows handling the thread's window
+    // messages meanwhile); false once the thread is to stop and none is left.
+    bool NextTask(std::packaged_task<void()>& task) const;
+    // The first task, taken with the lock held.
+    bool TakeTask(std::packaged_task<void()>& task) const;
 
     // How long either side stays awake for the other before it sleeps.
     static constexpr std::chrono::microseconds kSpin{500};
@@ -64,6 +72,8 @@ private:
     mutable std::deque<std::packaged_task<void()>> tasks_;
     mutable std::atomic<bool> queued_{false};  // tasks_ holds a task
     bool stopping_ = false;
+    // Windows: the event that wakes the thread from its wait for messages.
+    void* wakeEvent_ = nullptr;
     std::thread thread_;
 };
 
