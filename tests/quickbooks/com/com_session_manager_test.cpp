@@ -88,9 +88,9 @@ TEST_F(ComSessionTest, OnAThreadOfItsOwnTheCallsReachTheServerAndThisThreadKeeps
         {"GetCurrentCompanyFileName"},
         {"DoRequestsFromXMLString", kRequest},
         {"ToXMLString"},
-        {"Released"},
         {"EndSession"},
         {"CloseConnection"},
+        {"Released"},
     };
     EXPECT_EQ(Journal(), expected);
     EXPECT_EQ(LiveObjects(), 0);
