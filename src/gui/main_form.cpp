@@ -140,6 +140,7 @@ void TMainForm::Run(const std::function<void()>& action) {
 }
 
 void TMainForm::BeginRun() {
+    turnsAsked_ = 0;
     cancellable_ = false;
     cancelled_ = false;
 }
@@ -322,7 +323,14 @@ void TMainForm::SetBusyPointer(bool busy) {
 
 void TMainForm::ProcessMessages() {
     if (frm_->CommandRunning()) LockControls(true);
+    // A long run asks at every row, tens of thousands of times, and a turn
+    // costs more than many rows: past its first rows a run gets a turn every
+    // few milliseconds, which keeps the window as lively.
+    constexpr int kTurnsAtEveryCall = 256;
+    constexpr qint64 kTurnIntervalMs = 4;
+    if (++turnsAsked_ > kTurnsAtEveryCall && sinceTurn_.isValid() && sinceTurn_.elapsed() < kTurnIntervalMs) return;
     QCoreApplication::processEvents();
+    sinceTurn_.start();
 }
 
 void TMainForm::ShowRowProgress(int row, int rows) {

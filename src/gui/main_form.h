@@ -4,6 +4,7 @@
 // title click and check box change to TfrmQBExp.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <array>
@@ -132,6 +133,9 @@ private:
     std::string caption_;
     TDialogState openDialog_, saveDialog_;
     bool busy_ = false;
+    // How often the running command asked for a turn, and since the last.
+    int turnsAsked_ = 0;
+    QElapsedTimer sinceTurn_;
     // What the core enabled, whatever the lock shows.
     std::map<TControl, bool> enabled_;
     bool locked_ = false;
