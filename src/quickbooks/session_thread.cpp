@@ -100,11 +100,10 @@ void TSessionManagerThread::Serve() {
     }
 }
 
-bool TSessionManagerThread::TakeTask(std::packaged_task<void()>& task) const {
+void TSessionManagerThread::TakeTask(std::packaged_task<void()>& task) const {
     task = std::move(tasks_.front());
     tasks_.pop_front();
     queued_.store(!tasks_.empty(), std::memory_order_release);
-    return true;
 }
 
 #ifdef _WIN32
@@ -112,7 +111,10 @@ bool TSessionManagerThread::NextTask(std::packaged_task<void()>& task) const {
     for (;;) {
         {
             const std::lock_guard lock(mutex_);
-            if (!tasks_.empty()) return TakeTask(task);
+            if (!tasks_.empty()) {
+                TakeTask(task);
+                return true;
+            }
             if (stopping_) return false;
         }
         // A COM apartment's thread keeps its window messages flowing while it
@@ -136,7 +138,8 @@ bool TSessionManagerThread::NextTask(std::packaged_task<void()>& task) const {
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
     if (tasks_.empty()) return false;
-    return TakeTask(task);
+    TakeTask(task);
+    return true;
 }
 #endif
 

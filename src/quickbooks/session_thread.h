@@ -60,7 +60,7 @@ private:
     // messages meanwhile); false once the thread is to stop and none is left.
     bool NextTask(std::packaged_task<void()>& task) const;
     // The first task, taken with the lock held.
-    bool TakeTask(std::packaged_task<void()>& task) const;
+    void TakeTask(std::packaged_task<void()>& task) const;
 
     // How long either side stays awake for the other before it sleeps.
     static constexpr std::chrono::microseconds kSpin{500};
