@@ -66,13 +66,9 @@ TfrmQBExp::SessionManagerFactory TMainForm::OnItsOwnThread(TfrmQBExp::SessionMan
 }
 
 void TMainForm::WaitTurning(std::future<void>& finished) {
-    // Most answers while posting come within a millisecond: those are taken
-    // without a turn of the event loop, which the posting makes between its
-    // rows anyway. The slice is short enough that the window never seems to
-    // stop, long enough that waiting costs next to nothing.
-    constexpr auto kQuickAnswer = std::chrono::milliseconds(2);
+    // The slice is short enough that the window never seems to stop, long
+    // enough that waiting costs next to nothing.
     constexpr auto kSlice = std::chrono::milliseconds(10);
-    if (finished.wait_for(kQuickAnswer) == std::future_status::ready) return;
     while (finished.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
         frm_->ProcessMessages();
         finished.wait_for(kSlice);
