@@ -90,9 +90,9 @@ void TStatusPanels::Changed() {
     }
 }
 
-void TStatusPanels::WidenFor(QLabel* panel, const QString& text) {
-    const int frame = 2 * panel->frameWidth() + panel->contentsMargins().left() + panel->contentsMargins().right();
-    const int needed = panel->fontMetrics().horizontalAdvance(text) + frame + 2 * panel->margin() + 4;
+void TStatusPanels::WidenToText(QLabel* panel) {
+    // The label's own size hint counts its frame, margins and indent.
+    const int needed = panel->sizeHint().width();
     if (needed > panel->width()) panel->setFixedWidth(needed);
 }
 
@@ -102,8 +102,8 @@ void TStatusPanels::ShowPending() {
     for (std::size_t i = 0; i < panels_.size(); ++i) {
         const QString text = ToQt(texts_[i]);
         if (panels_[i]->text() == text) continue;
-        if (i + 1 < panels_.size()) WidenFor(panels_[i], text);
         panels_[i]->setText(text);
+        if (i + 1 < panels_.size()) WidenToText(panels_[i]);
     }
     if (rows_ > 0) {
         // The range first: a row past the old range would be refused.

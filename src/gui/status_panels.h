@@ -52,9 +52,9 @@ private:
     // last one was too recent.
     void Changed();
     void ShowPending();
-    // Widens a fixed panel to show text whole; it never narrows again, so
-    // that the bar does not shift with every text.
-    void WidenFor(QLabel* panel, const QString& text);
+    // Widens a fixed panel to show its text whole; it never narrows again,
+    // so that the bar does not shift with every text.
+    void WidenToText(QLabel* panel);
 
     std::array<QLabel*, 3> panels_{};
     std::array<std::string, 3> texts_;
