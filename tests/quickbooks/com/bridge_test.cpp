@@ -162,21 +162,9 @@ TEST_F(BridgeTest, TheBridgeEndsWithItsParentHoweverTheParentEnds) {
     Script({{"hang", "ProcessRequest", "1"}});
     TempDir io;
     io.Write("stdin", "<?xml version=\"1.0\" ?>\r\n<QBXML/>\r\n");
-    const HANDLE in = InheritableFile(io.Path() / "stdin", GENERIC_READ, OPEN_EXISTING);
-    const HANDLE out = InheritableFile(io.Path() / "stdout", GENERIC_WRITE, CREATE_ALWAYS);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
     PROCESS_INFORMATION kvrtool{};
-    std::wstring commandLine =
-        QuoteArgument((ProgramFolder() / "kvrtool.exe").wstring()) + L" company request C:\\QB\\file.qbw";
-    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                               &kvrtool));
-    CloseHandle(in);
-    CloseHandle(out);
+    ASSERT_TRUE(StartProgram(ProgramFolder() / "kvrtool.exe", {L"company", L"request", L"C:\\QB\\file.qbw"},
+                             io.Path(), kvrtool));
     CloseHandle(kvrtool.hThread);
     const bool requested = Eventually([&] {
         const Lines journal = Journal();

@@ -44,14 +44,14 @@ inline HANDLE InheritableFile(const std::filesystem::path& path, DWORD access, D
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Runs program with arguments; the process inherits this one's environment.
-inline ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
-                                const std::string& input) {
-    TempDir dir;
-    dir.Write("stdin", input);
-    const HANDLE in = InheritableFile(dir.Path() / "stdin", GENERIC_READ, OPEN_EXISTING);
-    const HANDLE out = InheritableFile(dir.Path() / "stdout", GENERIC_WRITE, CREATE_ALWAYS);
-    const HANDLE err = InheritableFile(dir.Path() / "stderr", GENERIC_WRITE, CREATE_ALWAYS);
+// Starts program with arguments, its standard input from the file "stdin"
+// in folder and its output and errors into "stdout" and "stderr" there; the
+// process inherits this one's environment. False when it cannot start.
+inline bool StartProgram(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
+                         const std::filesystem::path& folder, PROCESS_INFORMATION& process) {
+    const HANDLE in = InheritableFile(folder / "stdin", GENERIC_READ, OPEN_EXISTING);
+    const HANDLE out = InheritableFile(folder / "stdout", GENERIC_WRITE, CREATE_ALWAYS);
+    const HANDLE err = InheritableFile(folder / "stderr", GENERIC_WRITE, CREATE_ALWAYS);
     std::wstring commandLine = QuoteArgument(program.wstring());
     for (const std::wstring& argument : arguments) commandLine += L" " + QuoteArgument(argument);
 
@@ -61,14 +61,22 @@ inline ProgramResult RunProgram(const std::filesystem::path& program, const std:
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
-    PROCESS_INFORMATION process{};
-    ProgramResult result;
     const BOOL started =
         CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     CloseHandle(in);
     CloseHandle(out);
     CloseHandle(err);
-    if (!started) {
+    return started != FALSE;
+}
+
+// Runs program with arguments to its end.
+inline ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::wstring>& arguments,
+                                const std::string& input) {
+    TempDir dir;
+    dir.Write("stdin", input);
+    PROCESS_INFORMATION process{};
+    ProgramResult result;
+    if (!StartProgram(program, arguments, dir.Path(), process)) {
         result.exitCode = static_cast<DWORD>(-1);
         result.err = "cannot start " + program.string();
         return result;
